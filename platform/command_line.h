@@ -1,0 +1,14 @@
+// Joining an argument vector into one Windows command line, so that the child's
+// CommandLineToArgvW (or the C runtime) gets every argument back unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexmoor {
+
+std::string quote_argument(std::string_view argument);
+std::string join_command_line(const std::vector<std::string>& argv);
+
+}  // namespace vexmoor

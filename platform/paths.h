@@ -1,0 +1,12 @@
+// Windows paths as UTF-8 text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vexmoor {
+
+// folder and name joined by one backslash (none added when folder already ends in one).
+std::string join_path(std::string_view folder, std::string_view name);
+
+}  // namespace vexmoor

@@ -1,0 +1,99 @@
+// The seam between the removal run and Windows: every operation the run needs of the PC.
+// No Windows headers here; paths and text are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexmoor {
+
+// Where a child's standard output or error output goes.
+enum class Stream {
+    inherit,  // not redirected: we pass nothing of our own, so the child's writes are lost
+    discard,  // the null device
+    capture,  // read into ProcessResult as raw bytes
+};
+
+// One child process. Either `argv` (argv[0] is the program's full path) or `shell_line`,
+// which runs through the command interpreter named by ComSpec and is always hidden and waited for.
+struct ProcessRequest {
+    std::vector<std::string> argv;
+    std::string shell_line;
+    bool hidden = false;  // hidden start-up settings (console tools only)
+    bool wait = true;
+    Stream out = Stream::inherit;
+    Stream err = Stream::inherit;
+};
+
+struct ProcessResult {
+    std::uint32_t exit_status = 0;  // 0 when not waited for
+    std::string out;                // captured bytes, undecoded
+    std::string err;
+};
+
+enum class EntryKind {
+    file,
+    folder,
+    junction,  // a directory junction: walked into
+    link,      // any other link to a folder (symbolic link, mount point): listed, never entered
+};
+
+struct FolderEntry {
+    std::string name;
+    EntryKind kind = EntryKind::file;
+};
+
+// Identity of a folder on disk (volume serial number and file index), so a walk can tell
+// when two paths lead to the same folder.
+struct FolderId {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    auto operator<=>(const FolderId&) const = default;
+};
+
+// A registry key held open under HKEY_CURRENT_USER. Closed when destroyed.
+class OpenKey {
+public:
+    virtual ~OpenKey() = default;
+    virtual std::uint32_t value_count() = 0;
+    virtual std::string value_name(std::uint32_t index) = 0;
+    virtual void delete_value(const std::string& name) = 0;
+};
+
+// Every operation that fails throws RunError (or StartError for a child that cannot be
+// started), carrying what failed, where, and Windows's own text for the error.
+class System {
+public:
+    virtual ~System() = default;
+
+    // Processes.
+    virtual ProcessResult run(const ProcessRequest& request) = 0;
+    // Captured bytes in the ANSI code page, as UTF-8; nothing when they cannot be decoded.
+    virtual std::optional<std::string> decode_ansi(const std::string& bytes) = 0;
+    // The folder that holds Windows's own tools (the system folder as this process sees it).
+    virtual std::string system_folder() = 0;
+
+    // File system. exists and is_file never fail.
+    virtual bool exists(const std::string& path) = 0;
+    virtual bool is_file(const std::string& path) = 0;
+    // All entries of one folder in the file system's order; throws when it cannot be read.
+    virtual std::vector<FolderEntry> list_folder(const std::string& path) = 0;
+    // Nothing when the folder cannot be examined.
+    virtual std::optional<FolderId> folder_id(const std::string& path) = 0;
+    virtual void remove_file(const std::string& path) = 0;
+    // Removes a folder and everything below it; links inside are removed, never followed.
+    virtual void remove_tree(const std::string& path) = 0;
+
+    // Registry.
+    virtual void create_machine_key(const std::string& subkey) = 0;  // under HKEY_LOCAL_MACHINE
+    virtual std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) = 0;  // HKEY_CURRENT_USER
+
+    // Environment and time.
+    virtual std::optional<std::string> environment(const std::string& name) = 0;
+    virtual void pause(int seconds) = 0;
+};
+
+}  // namespace vexmoor

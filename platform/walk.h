@@ -1,0 +1,34 @@
+// Walking a folder tree over the System seam.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace vexmoor {
+
+struct WalkedFolder {
+    std::string path;
+    std::vector<std::string> folders;  // subfolders, links to folders included
+    std::vector<std::string> files;
+};
+
+// Visits top, then the tree below each of its subfolders in turn, depth first, in listing
+// order. Each folder's listing is read in full before its visit; its subfolders are entered
+// only after the visit returns, so one removed meanwhile is not visited. Unreadable folders
+// (top included) are skipped. Junctions are entered, other links are not, and no folder is
+// visited twice, so a junction loop ends.
+void walk_tree(System& system, const std::string& top, const std::function<void(const WalkedFolder&)>& visit);
+
+// An entry of one folder with its full path.
+struct ScannedEntry {
+    std::string name;
+    std::string path;
+};
+
+// Throws when the folder cannot be listed.
+std::vector<ScannedEntry> scan_folder(System& system, const std::string& folder);
+
+}  // namespace vexmoor

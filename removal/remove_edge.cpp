@@ -1,0 +1,36 @@
+#include "removal/remove_edge.h"
+
+#include "platform/paths.h"
+#include "removal/log_entry.h"
+#include "removal/stages.h"
+
+namespace vexmoor {
+
+void remove_edge(System& system, ProgressLog& log, const std::string& resource_dir,
+                 const std::function<bool()>& webview_var)
+{
+    log.clear();
+    write(log, 0, "Removing Edge", 1);
+    log.refresh();
+    log.define_tag(green, "#008000");
+    log.define_tag(red, "#FF0000");
+
+    const std::string src = join_path(resource_dir, "setup.exe");
+    const bool remove_webview = webview_var();
+
+    uninstall_browser(system, log, src, remove_webview);
+
+    write(log, 1, "Removing Appx Packages", 1);
+    log.refresh();
+    remove_store_packages(system, log);
+
+    write(log, 1, "Removing Other", 1);
+    log.refresh();
+    remove_autostart_tasks_services(system, log);
+    remove_files_and_folders(system, log);
+
+    // The event loop draws this one: no refresh.
+    write(log, 2, "Finished!", 1, green);
+}
+
+}  // namespace vexmoor

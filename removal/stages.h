@@ -1,0 +1,28 @@
+// The stages of a run, in the order the run calls them.
+#pragma once
+
+#include <string>
+
+#include "platform/system.h"
+#include "removal/progress_log.h"
+
+namespace vexmoor {
+
+// The browser's installed files are there while this file exists.
+inline constexpr const char* edge_install_marker =
+    R"(C:\Program Files (x86)\Microsoft\Edge\Application\pwahelper.exe)";
+
+// Browser, updater, updater data and (when remove_webview) the WebView runtime, through the
+// Edge installer at src.
+void uninstall_browser(System& system, ProgressLog& log, const std::string& src, bool remove_webview);
+
+// Edge's store packages: end-of-life and deprovisioned keys, then removal for user and machine.
+void remove_store_packages(System& system, ProgressLog& log);
+
+// Active Setup entry, Run values, scheduled tasks, task files, update services and their keys.
+void remove_autostart_tasks_services(System& system, ProgressLog& log);
+
+// Data file, shortcuts, system executables, browser key, system app folders, temp folder.
+void remove_files_and_folders(System& system, ProgressLog& log);
+
+}  // namespace vexmoor

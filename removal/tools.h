@@ -1,0 +1,23 @@
+// Starting Windows's command tools. Each starts by its full path in the system folder, never
+// through the program search, which would look in our own folder first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace vexmoor {
+
+std::string tool_path(System& system, const std::string& name);  // "reg" -> <system>\reg.exe
+std::string powershell_path(System& system);
+
+// argv[0] is the tool's bare name; it is replaced by its full path.
+ProcessRequest console_tool(System& system, std::vector<std::string> argv);
+// A command line for the interpreter (hidden and waited for).
+ProcessRequest shell_command(std::string line);
+
+// Runs a request whose exit status must be 0; anything else ends the run.
+ProcessResult run_checked(System& system, const ProcessRequest& request);
+
+}  // namespace vexmoor
