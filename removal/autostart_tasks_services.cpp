@@ -1,7 +1,115 @@
+// What starts Edge again behind the user's back: its Active Setup entry, its Run values, its
+// scheduled tasks and their files, and its two update services with their registry keys.
+#include "platform/csv_field.h"
+#include "platform/paths.h"
+#include "platform/run_error.h"
+#include "platform/text.h"
+#include "platform/walk.h"
+#include "removal/log_entry.h"
 #include "removal/stages.h"
+#include "removal/tools.h"
 
 namespace vexmoor {
+namespace {
 
-void remove_autostart_tasks_services(System&, ProgressLog&) {}
+constexpr const char* active_setup_key =
+    R"(HKLM\SOFTWARE\Microsoft\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE})";
+constexpr const char* run_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
+constexpr const char* task_folder = R"(C:\Windows\System32\Tasks)";
+constexpr const char* service_names[] = {"edgeupdate", "edgeupdatem"};
+constexpr const char* service_keys[] = {
+    R"(HKLM\SYSTEM\CurrentControlSet\Services\edgeupdate)",
+    R"(HKLM\SYSTEM\CurrentControlSet\Services\edgeupdatem)",
+};
+
+bool begins_with(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+void reg_delete(System& system, const std::string& key)
+{
+    system.run(console_tool(system, {"reg", "delete", key, "/f"}));
+}
+
+// Any failure here ends this block quietly: a missing Run key is the usual case.
+void remove_run_values(System& system, ProgressLog& log)
+{
+    try {
+        const auto key = system.open_user_key(run_key);
+        std::vector<std::string> subkeys;
+        const auto count = key->value_count();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            auto name = key->value_name(i);
+            if (begins_with(name, "MicrosoftEdge"))
+                subkeys.push_back(std::move(name));
+        }
+        for (const auto& name : subkeys) {
+            write_detail(log, "Key: " + name);
+            key->delete_value(name);
+        }
+    } catch (const RunError&) {
+    }
+}
+
+std::vector<std::string> edge_task_names(System& system)
+{
+    auto request = console_tool(system, {"schtasks", "/query", "/fo", "csv"});
+    request.out = request.err = Stream::capture;
+    const auto listing = system.decode_ansi(system.run(request).out);
+    if (!listing)
+        throw RunError("the scheduled-task listing cannot be read in the ANSI code page");
+
+    std::vector<std::string> names;
+    auto lines = split_lines(trim(*listing));
+    for (std::size_t i = 1; i < lines.size(); ++i) {  // the first line is the column header
+        if (lines[i].find("MicrosoftEdge") != std::string::npos)
+            names.push_back(first_csv_field(lines[i]));
+    }
+    return names;
+}
+
+void remove_scheduled_tasks(System& system, ProgressLog& log)
+{
+    for (const auto& name : edge_task_names(system)) {
+        write_detail(log, "Task: " + name);
+        auto request = console_tool(system, {"schtasks", "/delete", "/tn", name, "/f"});
+        request.out = request.err = Stream::discard;
+        system.run(request);
+    }
+}
+
+void remove_task_files(System& system)
+{
+    walk_tree(system, task_folder, [&](const WalkedFolder& folder) {
+        for (const auto& file : folder.files) {
+            if (begins_with(file, "MicrosoftEdge"))
+                system.remove_file(join_path(folder.path, file));
+        }
+    });
+}
+
+void remove_services(System& system, ProgressLog& log)
+{
+    for (const char* name : service_names) {
+        auto request = console_tool(system, {"sc", "delete", name});
+        request.out = request.err = Stream::capture;
+        if (system.run(request).exit_status == 0)
+            write_detail(log, std::string("Service: ") + name);
+    }
+    for (const char* key : service_keys)
+        reg_delete(system, key);
+}
+
+}  // namespace
+
+void remove_autostart_tasks_services(System& system, ProgressLog& log)
+{
+    reg_delete(system, active_setup_key);
+    remove_run_values(system, log);
+    remove_scheduled_tasks(system, log);
+    remove_task_files(system);
+    remove_services(system, log);
+}
 
 }  // namespace vexmoor

@@ -1,7 +1,145 @@
+// What Edge leaves on disk: its data file, shortcuts, the executables it puts in the system
+// folder, its folders under the system apps folder, its temp folder, and the browser's
+// registry key once the browser itself is gone.
+#include "platform/paths.h"
+#include "platform/run_error.h"
+#include "platform/walk.h"
+#include "removal/log_entry.h"
 #include "removal/stages.h"
+#include "removal/tools.h"
 
 namespace vexmoor {
+namespace {
 
-void remove_files_and_folders(System&, ProgressLog&) {}
+constexpr const char* data_file = R"(C:\Program Files (x86)\Microsoft\Edge\Edge.dat)";
+constexpr const char* profiles_folder = R"(C:\Users)";
+constexpr const char* desktop_shortcut_names[] = {"edge.lnk", "Microsoft Edge.lnk"};
+constexpr const char* start_menu_shortcut = R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Microsoft Edge.lnk)";
+constexpr const char* system_folder = R"(C:\Windows\System32)";
+constexpr const char* browser_key = R"(HKLM\SOFTWARE\WOW6432Node\Microsoft\Edge)";
+constexpr const char* system_apps_folder = R"(C:\Windows\SystemApps)";
+
+bool begins_with(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool ends_with(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+void remove_shortcuts(System& system, ProgressLog& log)
+{
+    for (const auto& profile : system.list_folder(profiles_folder)) {
+        for (const char* shortcut : desktop_shortcut_names) {
+            const auto path = join_path(join_path(join_path(profiles_folder, profile.name), "Desktop"), shortcut);
+            if (system.exists(path))
+                system.remove_file(path);
+        }
+    }
+    if (system.exists(start_menu_shortcut)) {
+        system.remove_file(start_menu_shortcut);
+        write_detail(log, std::string("File: ") + start_menu_shortcut);
+    }
+}
+
+std::string user_name(System& system)
+{
+    for (const char* variable : {"LOGNAME", "USER", "LNAME", "USERNAME"}) {
+        if (auto value = system.environment(variable); value && !value->empty())
+            return *value;
+    }
+    throw RunError("no user name is set in the environment (LOGNAME, USER, LNAME, USERNAME)");
+}
+
+// A tool whose result does not matter: one that cannot even be started counts as one that failed.
+std::uint32_t run_ignoring_start_failure(System& system, const ProcessRequest& request)
+{
+    try {
+        return system.run(request).exit_status;
+    } catch (const StartError&) {
+        return 1;
+    }
+}
+
+ProcessRequest quiet(ProcessRequest request)
+{
+    request.out = request.err = Stream::discard;
+    return request;
+}
+
+void remove_system_executables(System& system, ProgressLog& log)
+{
+    const std::string user = user_name(system);
+    for (const auto& entry : scan_folder(system, system_folder)) {
+        if (!begins_with(entry.name, "MicrosoftEdge") || !ends_with(entry.name, ".exe"))
+            continue;
+        run_ignoring_start_failure(system, quiet(console_tool(system, {"takeown", "/f", entry.path})));
+        run_ignoring_start_failure(
+            system, quiet(console_tool(system, {"icacls", entry.path, "/inheritance:e", "/grant",
+                                                user + ":(OI)(CI)F", "/T", "/C"})));
+        write_detail(log, "File: " + entry.path);
+        system.remove_file(entry.path);
+    }
+}
+
+void remove_browser_key(System& system)
+{
+    if (system.exists(edge_install_marker))
+        return;
+    auto request = console_tool(system, {"reg", "delete", browser_key, "/f"});
+    request.out = Stream::discard;
+    system.run(request);
+}
+
+// The folder's path never goes into a command line: the interpreter would expand %...% in it.
+// takeown and icacls get it as an argument, each only after the one before succeeded, and the
+// tree is then removed here without following any link inside it.
+void remove_system_app_folder(System& system, const std::string& path)
+{
+    if (system.run(console_tool(system, {"takeown", "/f", path, "/r", "/d", "y"})).exit_status != 0)
+        return;
+    if (system.run(console_tool(system, {"icacls", path, "/grant", "administrators:F", "/t"})).exit_status != 0)
+        return;
+    try {
+        system.remove_tree(path);
+    } catch (const RunError&) {
+        // As with rd /s /q, what cannot be removed stays; the walk then goes into it.
+    }
+}
+
+void remove_system_app_folders(System& system, ProgressLog& log)
+{
+    walk_tree(system, system_apps_folder, [&](const WalkedFolder& folder) {
+        for (const auto& name : folder.folders) {
+            if (!begins_with(name, "Microsoft.MicrosoftEdge"))
+                continue;
+            const auto path = join_path(folder.path, name);
+            write_detail(log, "Folder: " + path);
+            remove_system_app_folder(system, path);
+        }
+    });
+}
+
+void remove_temp_folder(System& system)
+{
+    auto rmdir = shell_command(R"(rmdir /q /s "C:\Program Files (x86)\Microsoft\Temp")");
+    rmdir.out = rmdir.err = Stream::discard;
+    system.run(rmdir);
+}
+
+}  // namespace
+
+void remove_files_and_folders(System& system, ProgressLog& log)
+{
+    if (system.is_file(data_file))
+        system.remove_file(data_file);
+    remove_shortcuts(system, log);
+    remove_system_executables(system, log);
+    remove_browser_key(system);
+    remove_system_app_folders(system, log);
+    remove_temp_folder(system);
+}
 
 }  // namespace vexmoor

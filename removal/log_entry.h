@@ -24,7 +24,10 @@ inline void write(ProgressLog& log, int breaks_before, std::string_view text, in
 // A detail line (one leading space, one line break after) followed by a refresh.
 inline void write_detail(ProgressLog& log, std::string_view text)
 {
-    write(log, 0, std::string(" ") + std::string(text), 1);
+    std::string piece = " ";
+    piece += text;
+    piece += '\n';
+    log.append(piece, untagged);
     log.refresh();
 }
 
