@@ -1,0 +1,115 @@
+// Stands in for PowerShell, answering only the commands the removal run gives it:
+//   the SID query            prints `sid` from powershell.ini and CR LF
+//   the package query        prints the names in packages.txt that match its -like pattern,
+//                            each followed by CR LF; nothing when none match
+//   Remove-AppxPackage ...   drops that name from packages.txt, so the next query misses it
+// Settings in C:\vexmoor-test\powershell.ini: sid=S-1-..., fail=sid|packages (that query exits 1),
+// bad_utf8=sid|packages (that query prints bytes that are not UTF-8).
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "standin.h"
+
+namespace {
+
+constexpr std::string_view remove_command = "Remove-AppxPackage -Package ";
+constexpr std::string_view all_users_suffix = " -AllUsers 2>$null";
+constexpr std::string_view user_suffix = " 2>$null";
+
+bool ends_with(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// PowerShell's -like: * and ? wildcards, letter case ignored.
+bool like(std::string_view text, std::string_view pattern)
+{
+    if (pattern.empty())
+        return text.empty();
+    if (pattern.front() == '*')
+        return like(text, pattern.substr(1)) || (!text.empty() && like(text.substr(1), pattern));
+    if (text.empty())
+        return false;
+    if (pattern.front() != '?' && lower(pattern.front()) != lower(text.front()))
+        return false;
+    return like(text.substr(1), pattern.substr(1));
+}
+
+int answer_query(const std::map<std::string, std::string>& settings, const std::string& which,
+                 const std::string& output)
+{
+    const auto setting = [&](const char* key) {
+        const auto found = settings.find(key);
+        return found != settings.end() && found->second == which;
+    };
+    if (setting("fail"))
+        return 1;
+    if (setting("bad_utf8")) {
+        standin::write_stdout("\xC3\x28\xFF\r\n");
+        return 0;
+    }
+    standin::write_stdout(output);
+    return 0;
+}
+
+int package_query(const std::map<std::string, std::string>& settings, const std::string& command)
+{
+    const auto start = command.find("-like \"");
+    if (start == std::string::npos)
+        return 3;
+    const auto pattern_start = start + 7;
+    const auto pattern_end = command.find('"', pattern_start);
+    const std::string pattern = command.substr(pattern_start, pattern_end - pattern_start);
+    std::string output;
+    for (const auto& name : standin::read_lines("packages.txt")) {
+        if (!name.empty() && like(name, pattern))
+            output += name + "\r\n";
+    }
+    return answer_query(settings, "packages", output);
+}
+
+int remove_package(const std::string& command)
+{
+    std::string name = command.substr(remove_command.size());
+    name.resize(name.size() - (ends_with(name, all_users_suffix) ? all_users_suffix : user_suffix).size());
+    auto packages = standin::read_lines("packages.txt");
+    packages.erase(std::remove(packages.begin(), packages.end(), name), packages.end());
+    standin::write_lines("packages.txt", packages);
+    return 0;
+}
+
+}  // namespace
+
+int main()
+{
+    if (!standin::in_test_world())
+        return 100;
+    standin::record_call("powershell");
+
+    const auto settings = standin::settings("powershell");
+    std::vector<std::string> arguments;
+    for (const auto& argument : standin::arguments())
+        arguments.push_back(standin::narrow(argument));
+
+    if (arguments.size() == 1 && arguments[0].find("SecurityIdentifier") != std::string::npos) {
+        const auto sid = settings.find("sid");
+        return answer_query(settings, "sid",
+                            (sid == settings.end() ? "S-1-5-21-3623811015-3361044348-30300820-1013" : sid->second) +
+                                "\r\n");
+    }
+    if (arguments.size() == 3 && arguments[0] == "-NoProfile" && arguments[1] == "-Command" &&
+        arguments[2].starts_with("Get-AppxPackage -AllUsers"))
+        return package_query(settings, arguments[2]);
+    if (arguments.size() == 2 && arguments[0] == "-Command" && arguments[1].starts_with(remove_command) &&
+        ends_with(arguments[1], user_suffix))
+        return remove_package(arguments[1]);
+    return 1;
+}

@@ -1,0 +1,55 @@
+// Stands in for Microsoft's Edge installer (setup.exe) in uninstall mode.
+//   --uninstall --system-level --force-uninstall
+//       after delay_ms removes the browser's application folder; a call that finds the browser
+//       already gone removes the updater's folder instead (the updater leaves with its last product).
+//   --uninstall --msedgewebview --system-level --force-uninstall
+//       after delay_ms removes the WebView's application folder.
+// Settings in C:\vexmoor-test\setup.ini: delay_ms=N (default 1000), keep_browser=1, keep_webview=1.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "standin.h"
+
+namespace {
+
+const std::wstring microsoft = L"C:\\Program Files (x86)\\Microsoft";
+const std::wstring browser_folder = microsoft + L"\\Edge\\Application";
+const std::wstring updater_folder = microsoft + L"\\EdgeUpdate";
+const std::wstring webview_folder = microsoft + L"\\EdgeWebView\\Application";
+
+const std::vector<std::wstring> browser_arguments{L"--uninstall", L"--system-level", L"--force-uninstall"};
+const std::vector<std::wstring> webview_arguments{L"--uninstall", L"--msedgewebview", L"--system-level",
+                                                  L"--force-uninstall"};
+
+}  // namespace
+
+int main()
+{
+    if (!standin::in_test_world())
+        return 100;
+    standin::record_call("setup");
+
+    const auto settings = standin::settings("setup");
+    const DWORD delay_ms = static_cast<DWORD>(standin::setting_int(settings, "delay_ms", 1000));
+    const auto arguments = standin::arguments();
+
+    if (arguments == browser_arguments) {
+        const bool browser_was_there = standin::exists(browser_folder);
+        Sleep(delay_ms);
+        if (!browser_was_there)
+            standin::remove_tree(updater_folder);
+        else if (standin::setting_int(settings, "keep_browser", 0) == 0)
+            standin::remove_tree(browser_folder);
+        return 0;
+    }
+    if (arguments == webview_arguments) {
+        Sleep(delay_ms);
+        if (standin::setting_int(settings, "keep_webview", 0) == 0)
+            standin::remove_tree(webview_folder);
+        return 0;
+    }
+    // Anything else is a call the real installer would not understand the way the program means it.
+    return 2;
+}
