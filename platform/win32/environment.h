@@ -1,0 +1,14 @@
+// Environment variables and the system folder.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vexmoor::win32 {
+
+// Nothing when the variable is not set; an empty text when it is set but empty.
+std::optional<std::string> environment_variable(const std::string& name);
+
+std::string system_folder();
+
+}  // namespace vexmoor::win32

@@ -1,0 +1,230 @@
+// Child processes: command line, start-up record, inherited handles, output capture, exit status.
+#include "platform/win32/process.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <vector>
+
+#include "platform/command_line.h"
+#include "platform/paths.h"
+#include "platform/run_error.h"
+#include "platform/win32/environment.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/hide_console.h"
+#include "platform/win32/unicode.h"
+
+namespace vexmoor::win32 {
+namespace {
+
+struct Command {
+    std::string program;  // started by this exact path: never through the program search
+    std::string line;
+};
+
+// The interpreter's own rule for /c: when the rest of the line starts with a quote, it drops
+// that quote and the last one. Wrapping the line in one more pair therefore hands it over
+// intact, however many quoted paths it holds (the form Python's subprocess uses too).
+Command shell_command(const std::string& line)
+{
+    std::string interpreter = environment_variable("ComSpec").value_or("");
+    if (interpreter.empty())
+        interpreter = join_path(system_folder(), "cmd.exe");
+    return {interpreter, quote_argument(interpreter) + " /c \"" + line + "\""};
+}
+
+Command command_for(const ProcessRequest& request)
+{
+    if (!request.shell_line.empty())
+        return shell_command(request.shell_line);
+    if (request.argv.empty())
+        throw StartError("cannot start a child: no program given");
+    return {request.argv.front(), join_command_line(request.argv)};
+}
+
+SECURITY_ATTRIBUTES inheritable()
+{
+    return {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+}
+
+// One output stream of the child: the end it writes to, and ours when we read it.
+struct StreamEnds {
+    UniqueHandle child;
+    UniqueHandle ours;
+};
+
+StreamEnds open_stream(Stream stream)
+{
+    auto attributes = inheritable();
+    switch (stream) {
+    case Stream::inherit:
+        return {};
+    case Stream::discard: {
+        auto null_device = own_file(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+                                                OPEN_EXISTING, 0, nullptr));
+        if (!null_device)
+            throw RunError("cannot open the null device: " + error_text(GetLastError()));
+        return {std::move(null_device), {}};
+    }
+    case Stream::capture: {
+        HANDLE read = nullptr;
+        HANDLE write = nullptr;
+        if (!CreatePipe(&read, &write, &attributes, 0))
+            throw RunError("cannot make a pipe for a child's output: " + error_text(GetLastError()));
+        StreamEnds ends{UniqueHandle(write), UniqueHandle(read)};
+        // Our end stays ours: a child holding it would keep the pipe open after the writer ends.
+        SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+        return ends;
+    }
+    }
+    return {};
+}
+
+// The list of handles a child may inherit. Without it every inheritable handle of ours
+// would leak into every child, and a leaked pipe end keeps a pipe open for as long as that
+// child lives.
+class InheritedHandles {
+public:
+    explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles))
+    {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        if (!InitializeProcThreadAttributeList(list(), 1, 0, &size))
+            throw RunError("cannot prepare a child's handle list: " + error_text(GetLastError()));
+        if (!UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                       handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+            const DWORD error = GetLastError();
+            DeleteProcThreadAttributeList(list());
+            throw RunError("cannot prepare a child's handle list: " + error_text(error));
+        }
+    }
+    InheritedHandles(const InheritedHandles&) = delete;
+    InheritedHandles& operator=(const InheritedHandles&) = delete;
+    ~InheritedHandles() { DeleteProcThreadAttributeList(list()); }
+
+    LPPROC_THREAD_ATTRIBUTE_LIST list() { return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data()); }
+
+private:
+    std::vector<HANDLE> handles_;  // the attribute points into this, so it lives as long
+    std::vector<unsigned char> storage_;
+};
+
+std::string read_all(HANDLE pipe)
+{
+    std::string bytes;
+    char buffer[64 * 1024];
+    DWORD count = 0;
+    while (ReadFile(pipe, buffer, sizeof(buffer), &count, nullptr) && count > 0)
+        bytes.append(buffer, count);
+    return bytes;
+}
+
+struct Drain {
+    HANDLE pipe;
+    std::string bytes;
+};
+
+DWORD WINAPI drain_thread(void* parameter)
+{
+    auto* drain = static_cast<Drain*>(parameter);
+    drain->bytes = read_all(drain->pipe);
+    return 0;
+}
+
+// A reader thread that is always waited for, so its Drain outlives it even when we throw.
+class JoinedThread {
+public:
+    explicit JoinedThread(Drain& drain) : thread_(CreateThread(nullptr, 0, drain_thread, &drain, 0, nullptr))
+    {
+        if (!thread_)
+            throw RunError("cannot start reading a child's output: " + error_text(GetLastError()));
+    }
+    JoinedThread(const JoinedThread&) = delete;
+    JoinedThread& operator=(const JoinedThread&) = delete;
+    ~JoinedThread() { WaitForSingleObject(thread_.get(), INFINITE); }
+
+private:
+    UniqueHandle thread_;
+};
+
+struct Output {
+    std::string out;
+    std::string err;
+};
+
+// Both pipes are read at once: the child may fill one while we wait on the other, and would
+// then stall for ever. The second pipe gets a thread of its own.
+Output read_output(HANDLE out, HANDLE err)
+{
+    if (!out || !err)
+        return {out ? read_all(out) : std::string(), err ? read_all(err) : std::string()};
+    Drain err_drain{err, {}};
+    Output output;
+    {
+        const JoinedThread reader(err_drain);
+        output.out = read_all(out);
+    }
+    output.err = std::move(err_drain.bytes);
+    return output;
+}
+
+}  // namespace
+
+ProcessResult run_process(const ProcessRequest& request)
+{
+    const bool shell = !request.shell_line.empty();
+    const Command command = command_for(request);
+    StreamEnds out = open_stream(request.out);
+    StreamEnds err = open_stream(request.err);
+
+    STARTUPINFOEXW startup{};
+    if (request.hidden || shell) {
+        startup.StartupInfo = hide_console();
+    } else {
+        startup.StartupInfo.cb = sizeof(STARTUPINFOW);
+    }
+    std::vector<HANDLE> inherit;
+    for (const auto* ends : {&out, &err}) {
+        if (ends->child)
+            inherit.push_back(ends->child.get());
+    }
+    std::optional<InheritedHandles> inherited;
+    DWORD flags = 0;
+    if (!inherit.empty()) {
+        // A stream left alone gets no handle at all: we are a windowed program with none to give.
+        startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdInput = nullptr;
+        startup.StartupInfo.hStdOutput = out.child.get();
+        startup.StartupInfo.hStdError = err.child.get();
+        startup.StartupInfo.cb = sizeof(STARTUPINFOEXW);
+        inherited.emplace(std::move(inherit));
+        startup.lpAttributeList = inherited->list();
+        flags |= EXTENDED_STARTUPINFO_PRESENT;
+    }
+
+    const std::wstring program = widen(command.program);
+    std::wstring line = widen(command.line);
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, inherited.has_value(), flags, nullptr,
+                        nullptr, &startup.StartupInfo, &started)) {
+        throw StartError("cannot start " + command.line + ": " + error_text(GetLastError()));
+    }
+    const UniqueHandle process(started.hProcess);
+    const UniqueHandle thread(started.hThread);
+    // Our copies of the child's ends go at once, or the pipes would never report their end.
+    out.child.reset();
+    err.child.reset();
+
+    // A child we do not wait for runs on alone; its process and thread handles close here.
+    if (!request.wait && !shell)
+        return {};
+    Output output = read_output(out.ours.get(), err.ours.get());
+    WaitForSingleObject(process.get(), INFINITE);
+    DWORD status = 0;
+    if (!GetExitCodeProcess(process.get(), &status))
+        throw RunError("cannot read the exit status of " + command.line + ": " + error_text(GetLastError()));
+    return {status, std::move(output.out), std::move(output.err)};
+}
+
+}  // namespace vexmoor::win32

@@ -1,0 +1,48 @@
+// System over Windows: each operation forwards to the file that does it.
+#include "platform/win32/win32_system.h"
+
+#include <windows.h>
+
+#include "platform/win32/environment.h"
+#include "platform/win32/files.h"
+#include "platform/win32/process.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/unicode.h"
+
+namespace vexmoor {
+namespace {
+
+class Win32System final : public System {
+public:
+    ProcessResult run(const ProcessRequest& request) override { return win32::run_process(request); }
+    std::optional<std::string> decode_ansi(const std::string& bytes) override { return win32::decode_ansi(bytes); }
+    std::string system_folder() override { return win32::system_folder(); }
+
+    bool exists(const std::string& path) override { return win32::exists(path); }
+    bool is_file(const std::string& path) override { return win32::is_file(path); }
+    std::vector<FolderEntry> list_folder(const std::string& path) override { return win32::list_folder(path); }
+    std::optional<FolderId> folder_id(const std::string& path) override { return win32::folder_id(path); }
+    void remove_file(const std::string& path) override { win32::remove_file(path); }
+    void remove_tree(const std::string& path) override { win32::remove_tree(path); }
+
+    void create_machine_key(const std::string& subkey) override { win32::create_machine_key(subkey); }
+    std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override
+    {
+        return win32::open_user_key(subkey);
+    }
+
+    std::optional<std::string> environment(const std::string& name) override
+    {
+        return win32::environment_variable(name);
+    }
+    void pause(int seconds) override { Sleep(static_cast<DWORD>(seconds) * 1000); }
+};
+
+}  // namespace
+
+std::unique_ptr<System> make_win32_system()
+{
+    return std::make_unique<Win32System>();
+}
+
+}  // namespace vexmoor
