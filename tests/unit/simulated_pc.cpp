@@ -1,0 +1,760 @@
+#include "tests/unit/simulated_pc.h"
+
+#include <algorithm>
+#include <regex>
+#include <stdexcept>
+
+#include "platform/run_error.h"
+
+namespace vexmoor::test {
+
+struct SimulatedPc::Node {
+    std::string name;
+    EntryKind kind = EntryKind::folder;
+    std::string target;  // junctions and links
+    std::uint64_t index = 0;
+    bool unlistable = false;
+    bool unremovable = false;
+    std::vector<std::unique_ptr<Node>> children;
+};
+
+struct SimulatedPc::UserKey {
+    std::vector<std::string> values;
+    std::set<std::string> unreadable;   // lower case
+    std::set<std::string> undeletable;  // lower case
+};
+
+namespace {
+
+constexpr const char* marker_path = R"(C:\Program Files (x86)\Microsoft\Edge\Application\pwahelper.exe)";
+constexpr const char* updater_path = R"(C:\Program Files (x86)\Microsoft\EdgeUpdate\MicrosoftEdgeUpdate.exe)";
+constexpr const char* webview_path = R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)";
+
+std::string lower(std::string text)
+{
+    for (auto& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+bool same_name(const std::string& a, const std::string& b)
+{
+    return lower(a) == lower(b);
+}
+
+std::vector<std::string> split_path(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (c == '\\') {
+            if (!part.empty())
+                parts.push_back(std::move(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(std::move(part));
+    return parts;
+}
+
+std::string parent_of(const std::string& path)
+{
+    const auto parts = split_path(path);
+    std::string parent;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+        parent += (i == 0 ? "" : "\\") + parts[i];
+    return parent;
+}
+
+std::string file_name_of(const std::string& path)
+{
+    const auto parts = split_path(path);
+    return parts.empty() ? std::string() : parts.back();
+}
+
+std::size_t child_at(const SimulatedPc::Node& folder, const std::string& name)
+{
+    for (std::size_t i = 0; i < folder.children.size(); ++i) {
+        if (same_name(folder.children[i]->name, name))
+            return i;
+    }
+    return folder.children.size();
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Windows-1252 bytes 0x80..0x9F; the five holes pass through as C1 controls, as Windows does.
+constexpr char32_t cp1252_high[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void append_utf8(std::string& text, char32_t code)
+{
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+const char* stream_name(Stream stream)
+{
+    switch (stream) {
+    case Stream::inherit:
+        return "inherit";
+    case Stream::discard:
+        return "discard";
+    case Stream::capture:
+        return "capture";
+    }
+    return "?";
+}
+
+std::string describe(const ProcessRequest& request)
+{
+    if (request.argv.empty())
+        return "cmd /c " + request.shell_line;
+    std::string text = file_name_of(request.argv.front());
+    for (std::size_t i = 1; i < request.argv.size(); ++i)
+        text += " " + request.argv[i];
+    return text;
+}
+
+}  // namespace
+
+void PrintTo(const Child& child, std::ostream* os)
+{
+    *os << "{";
+    if (child.argv.empty()) {
+        *os << "shell: " << child.shell_line;
+    } else {
+        *os << "argv:";
+        for (const auto& argument : child.argv)
+            *os << " [" << argument << "]";
+    }
+    *os << (child.hidden ? ", hidden" : ", default start-up") << (child.wait ? ", waited" : ", not waited")
+        << ", out " << stream_name(child.out) << ", err " << stream_name(child.err) << ", at " << child.time << " s}";
+}
+
+// A Run key held open by the run.
+class SimulatedUserKey : public OpenKey {
+public:
+    SimulatedUserKey(SimulatedPc& pc, SimulatedPc::UserKey& key) : pc_(pc), key_(key) { ++pc_.open_user_keys_; }
+    ~SimulatedUserKey() override { --pc_.open_user_keys_; }
+    SimulatedUserKey(const SimulatedUserKey&) = delete;
+    SimulatedUserKey& operator=(const SimulatedUserKey&) = delete;
+
+    std::uint32_t value_count() override { return static_cast<std::uint32_t>(key_.values.size()); }
+
+    std::string value_name(std::uint32_t index) override
+    {
+        if (index >= key_.values.size())
+            throw RunError("RegEnumValueW: No more data is available.");
+        const auto& name = key_.values[index];
+        if (key_.unreadable.contains(lower(name)))
+            throw RunError("RegEnumValueW " + name + ": Access is denied.");
+        return name;
+    }
+
+    void delete_value(const std::string& name) override
+    {
+        const auto at = std::find_if(key_.values.begin(), key_.values.end(),
+                                     [&](const std::string& value) { return same_name(value, name); });
+        if (at == key_.values.end())
+            throw RunError("RegDeleteValueW " + name + ": The system cannot find the file specified.");
+        if (key_.undeletable.contains(lower(name)))
+            throw RunError("RegDeleteValueW " + name + ": Access is denied.");
+        key_.values.erase(at);
+        pc_.journal_.push_back("delete value " + name);
+    }
+
+private:
+    SimulatedPc& pc_;
+    SimulatedPc::UserKey& key_;
+};
+
+SimulatedPc::SimulatedPc() : drive_(std::make_unique<Node>())
+{
+    drive_->name = "C:";
+    drive_->index = next_index_++;
+    add_file(test_world_marker);
+    add_folder(system_folder());
+    set_environment("USERNAME", "Alice");
+    set_environment("ComSpec", R"(C:\Windows\system32\cmd.exe)");
+    set_environment("SystemRoot", R"(C:\Windows)");
+}
+
+SimulatedPc::~SimulatedPc() = default;
+
+// --- File system ---
+
+SimulatedPc::Node* SimulatedPc::find(const std::string& path, bool follow_last, int depth)
+{
+    // A chain of links this long can only be a loop.
+    if (depth > 32)
+        return nullptr;
+    const auto parts = split_path(path);
+    if (parts.empty() || !same_name(parts.front(), "C:"))
+        return nullptr;
+    Node* node = drive_.get();
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        if (node->kind == EntryKind::junction || node->kind == EntryKind::link)
+            node = find(node->target, true, depth + 1);
+        if (node == nullptr || node->kind != EntryKind::folder)
+            return nullptr;
+        const auto at = child_at(*node, parts[i]);
+        if (at == node->children.size())
+            return nullptr;
+        node = node->children[at].get();
+    }
+    if (follow_last && (node->kind == EntryKind::junction || node->kind == EntryKind::link))
+        node = find(node->target, true, depth + 1);
+    return node;
+}
+
+SimulatedPc::Node* SimulatedPc::add(const std::string& path, EntryKind kind, const std::string& target)
+{
+    const auto parts = split_path(path);
+    if (parts.size() < 2 || !same_name(parts.front(), "C:"))
+        throw std::logic_error("the simulated PC has only drive C: " + path);
+    std::string sofar = parts.front();
+    Node* folder = drive_.get();
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        auto at = child_at(*folder, parts[i]);
+        if (at == folder->children.size()) {
+            auto node = std::make_unique<Node>();
+            node->name = parts[i];
+            node->kind = last ? kind : EntryKind::folder;
+            node->target = last ? target : std::string();
+            node->index = next_index_++;
+            folder->children.push_back(std::move(node));
+        }
+        Node* node = folder->children[at].get();
+        if (last)
+            return node;
+        sofar += "\\" + parts[i];
+        folder = find(sofar, true);
+        if (folder == nullptr || folder->kind != EntryKind::folder)
+            throw std::logic_error("not a folder in the simulated PC: " + sofar);
+    }
+    return folder;
+}
+
+SimulatedPc::Node& SimulatedPc::folder_at(const std::string& path)
+{
+    Node* node = find(path, true);
+    if (node == nullptr || node->kind != EntryKind::folder)
+        throw std::logic_error("no such folder in the simulated PC: " + path);
+    return *node;
+}
+
+void SimulatedPc::add_folder(const std::string& path)
+{
+    add(path, EntryKind::folder, {});
+}
+
+void SimulatedPc::add_file(const std::string& path)
+{
+    add(path, EntryKind::file, {});
+}
+
+void SimulatedPc::add_junction(const std::string& path, const std::string& target)
+{
+    add(path, EntryKind::junction, target);
+}
+
+void SimulatedPc::add_link(const std::string& path, const std::string& target)
+{
+    add(path, EntryKind::link, target);
+}
+
+void SimulatedPc::cannot_list(const std::string& folder)
+{
+    add_folder(folder);
+    folder_at(folder).unlistable = true;
+}
+
+void SimulatedPc::cannot_remove(const std::string& path)
+{
+    Node* node = find(path, false);
+    if (node == nullptr)
+        throw std::logic_error("no such path in the simulated PC: " + path);
+    node->unremovable = true;
+}
+
+void SimulatedPc::set_listing_order(const std::string& folder, const std::vector<std::string>& names)
+{
+    auto& children = folder_at(folder).children;
+    std::stable_sort(children.begin(), children.end(), [&](const auto& a, const auto& b) {
+        auto rank = [&](const std::string& name) {
+            const auto at = std::find_if(names.begin(), names.end(), [&](const auto& n) { return same_name(n, name); });
+            return at - names.begin();
+        };
+        return rank(a->name) < rank(b->name);
+    });
+}
+
+std::vector<std::string> SimulatedPc::paths_under(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    std::function<void(const Node&, const std::string&)> collect = [&](const Node& node, const std::string& prefix) {
+        for (const auto& child : node.children) {
+            const auto path = prefix + "\\" + child->name;
+            paths.push_back(path);
+            if (child->kind == EntryKind::folder)
+                collect(*child, path);
+        }
+    };
+    if (Node* node = find(folder, true); node != nullptr && node->kind == EntryKind::folder)
+        collect(*node, folder);
+    return paths;
+}
+
+bool SimulatedPc::exists(const std::string& path)
+{
+    return find(path, true) != nullptr;
+}
+
+bool SimulatedPc::is_file(const std::string& path)
+{
+    const Node* node = find(path, true);
+    return node != nullptr && node->kind == EntryKind::file;
+}
+
+std::vector<FolderEntry> SimulatedPc::list_folder(const std::string& path)
+{
+    const Node* node = find(path, true);
+    if (node == nullptr || node->kind != EntryKind::folder)
+        throw RunError("FindFirstFileW " + path + ": The system cannot find the path specified.");
+    if (node->unlistable)
+        throw RunError("FindFirstFileW " + path + ": Access is denied.");
+    std::vector<FolderEntry> entries;
+    for (const auto& child : node->children)
+        entries.push_back({child->name, child->kind});
+    return entries;
+}
+
+std::optional<FolderId> SimulatedPc::folder_id(const std::string& path)
+{
+    const Node* node = find(path, true);
+    if (node == nullptr || node->kind != EntryKind::folder)
+        return std::nullopt;
+    return FolderId{0x5EED, node->index};
+}
+
+void SimulatedPc::remove_file(const std::string& path)
+{
+    Node* parent = find(parent_of(path), true);
+    const auto at = parent == nullptr ? 0 : child_at(*parent, file_name_of(path));
+    if (parent == nullptr || at == parent->children.size())
+        throw RunError("DeleteFileW " + path + ": The system cannot find the file specified.");
+    const Node& node = *parent->children[at];
+    if (node.kind != EntryKind::file || node.unremovable)
+        throw RunError("DeleteFileW " + path + ": Access is denied.");
+    parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(at));
+    journal_.push_back("remove " + path);
+}
+
+void SimulatedPc::remove_node(Node& parent, const std::string& path, std::size_t child)
+{
+    Node& node = *parent.children[child];
+    // Like rd /s: everything that can go goes, links without their targets; what cannot stays.
+    bool stays = node.unremovable;
+    if (node.kind == EntryKind::folder) {
+        for (std::size_t i = node.children.size(); i-- > 0;) {
+            try {
+                remove_node(node, path + "\\" + node.children[i]->name, i);
+            } catch (const RunError&) {
+                stays = true;
+            }
+        }
+    }
+    if (stays)
+        throw RunError("RemoveDirectoryW " + path + ": Access is denied.");
+    parent.children.erase(parent.children.begin() + static_cast<std::ptrdiff_t>(child));
+}
+
+void SimulatedPc::remove_tree(const std::string& path)
+{
+    journal_.push_back("remove tree " + path);
+    Node* parent = find(parent_of(path), true);
+    const auto at = parent == nullptr ? 0 : child_at(*parent, file_name_of(path));
+    if (parent == nullptr || at == parent->children.size())
+        throw RunError("RemoveDirectoryW " + path + ": The system cannot find the file specified.");
+    remove_node(*parent, path, at);
+}
+
+// --- Registry ---
+
+void SimulatedPc::add_machine_key(const std::string& subkey)
+{
+    std::string path;
+    for (const auto& part : split_path(subkey)) {
+        path += (path.empty() ? "" : "\\") + lower(part);
+        machine_keys_.insert(path);
+    }
+}
+
+bool SimulatedPc::has_machine_key(const std::string& subkey) const
+{
+    return machine_keys_.contains(lower(subkey));
+}
+
+void SimulatedPc::cannot_create_machine_key(const std::string& subkey)
+{
+    uncreatable_keys_.insert(lower(subkey));
+}
+
+void SimulatedPc::create_machine_key(const std::string& subkey)
+{
+    std::string path;
+    for (const auto& part : split_path(subkey)) {
+        path += (path.empty() ? "" : "\\") + lower(part);
+        if (uncreatable_keys_.contains(path) && !machine_keys_.contains(path))
+            throw RunError("RegCreateKeyExW HKLM\\" + subkey + ": Access is denied.");
+    }
+    add_machine_key(subkey);
+    created_keys_.push_back(subkey);
+    journal_.push_back("create HKLM\\" + subkey);
+}
+
+void SimulatedPc::add_user_key(const std::string& subkey, std::vector<std::string> value_names)
+{
+    auto key = std::make_unique<UserKey>();
+    key->values = std::move(value_names);
+    user_keys_[lower(subkey)] = std::move(key);
+}
+
+std::vector<std::string> SimulatedPc::user_values(const std::string& subkey) const
+{
+    const auto at = user_keys_.find(lower(subkey));
+    if (at == user_keys_.end())
+        throw std::logic_error("no such user key in the simulated PC: " + subkey);
+    return at->second->values;
+}
+
+void SimulatedPc::cannot_read_value(const std::string& subkey, const std::string& name)
+{
+    user_keys_.at(lower(subkey))->unreadable.insert(lower(name));
+}
+
+void SimulatedPc::cannot_delete_value(const std::string& subkey, const std::string& name)
+{
+    user_keys_.at(lower(subkey))->undeletable.insert(lower(name));
+}
+
+std::unique_ptr<OpenKey> SimulatedPc::open_user_key(const std::string& subkey)
+{
+    const auto at = user_keys_.find(lower(subkey));
+    if (at == user_keys_.end())
+        throw RunError("RegOpenKeyExW HKCU\\" + subkey + ": The system cannot find the file specified.");
+    return std::make_unique<SimulatedUserKey>(*this, *at->second);
+}
+
+// --- Environment and clock ---
+
+void SimulatedPc::set_environment(const std::string& name, const std::string& value)
+{
+    environment_[lower(name)] = value;
+}
+
+void SimulatedPc::unset_environment(const std::string& name)
+{
+    environment_.erase(lower(name));
+}
+
+std::optional<std::string> SimulatedPc::environment(const std::string& name)
+{
+    const auto at = environment_.find(lower(name));
+    if (at == environment_.end())
+        return std::nullopt;
+    return at->second;
+}
+
+void SimulatedPc::at(int time, std::function<void(SimulatedPc&)> action)
+{
+    if (time <= now_)
+        action(*this);
+    else
+        events_.emplace(time, std::move(action));
+}
+
+void SimulatedPc::advance(int seconds)
+{
+    const int until = now_ + seconds;
+    while (!events_.empty() && events_.begin()->first <= until) {
+        auto event = events_.extract(events_.begin());
+        now_ = event.key();
+        event.mapped()(*this);
+    }
+    now_ = until;
+}
+
+void SimulatedPc::pause(int seconds)
+{
+    pauses_.push_back(seconds);
+    journal_.push_back("pause " + std::to_string(seconds));
+    advance(seconds);
+}
+
+// --- Processes ---
+
+std::string SimulatedPc::system_folder()
+{
+    return R"(C:\Windows\System32)";
+}
+
+std::optional<std::string> SimulatedPc::decode_ansi(const std::string& bytes)
+{
+    if (undecodable_.contains(bytes))
+        return std::nullopt;
+    std::string text;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        append_utf8(text, byte >= 0x80 && byte < 0xA0 ? cp1252_high[byte - 0x80] : char32_t{byte});
+    }
+    return text;
+}
+
+void SimulatedPc::on_program(const std::string& file_name, ToolHandler handler)
+{
+    handlers_[lower(file_name)] = std::move(handler);
+}
+
+void SimulatedPc::on_shell(ToolHandler handler)
+{
+    shell_handler_ = std::move(handler);
+}
+
+void SimulatedPc::cannot_start(const std::string& file_name)
+{
+    on_program(file_name, [file_name](const ProcessRequest&, SimulatedPc&) -> ProcessResult {
+        throw StartError("CreateProcessW " + file_name + ": The system cannot find the file specified.");
+    });
+}
+
+std::vector<Child> SimulatedPc::children_of(const std::string& file_name) const
+{
+    std::vector<Child> found;
+    for (const auto& child : children_) {
+        const auto name = child.argv.empty() ? std::string("cmd.exe") : file_name_of(child.argv.front());
+        if (same_name(name, file_name))
+            found.push_back(child);
+    }
+    return found;
+}
+
+ProcessResult SimulatedPc::run(const ProcessRequest& request)
+{
+    children_.push_back({request.argv, request.shell_line, request.hidden, request.wait, request.out, request.err, now_});
+    journal_.push_back("run " + describe(request));
+
+    ProcessResult result;
+    if (request.argv.empty()) {
+        result = shell_handler_ ? shell_handler_(request, *this) : default_tool(request);
+    } else if (const auto at = handlers_.find(lower(file_name_of(request.argv.front()))); at != handlers_.end()) {
+        result = at->second(request, *this);
+    } else {
+        result = default_tool(request);
+    }
+    // Only captured streams reach the run.
+    if (request.out != Stream::capture)
+        result.out.clear();
+    if (request.err != Stream::capture)
+        result.err.clear();
+    if (!request.wait)
+        result.exit_status = 0;
+    return result;
+}
+
+ProcessResult SimulatedPc::default_tool(const ProcessRequest& request)
+{
+    const auto name = request.argv.empty() ? std::string("cmd.exe") : lower(file_name_of(request.argv.front()));
+    static const std::set<std::string> known = {"cmd.exe",     "setup.exe",      "reg.exe",     "sc.exe",
+                                                "schtasks.exe", "powershell.exe", "takeown.exe", "icacls.exe"};
+    if (!known.contains(name))
+        throw StartError("CreateProcessW " + request.argv.front() + ": The system cannot find the file specified.");
+    // Like the stand-ins on a real PC, nothing acts outside a simulated installation.
+    if (!exists(test_world_marker))
+        return {1, {}, {}};
+    if (name == "cmd.exe")
+        return run_shell_line(request);
+    if (name == "setup.exe")
+        return run_installer(request);
+    if (name == "reg.exe")
+        return run_reg(request);
+    if (name == "sc.exe")
+        return run_sc(request);
+    if (name == "schtasks.exe")
+        return run_schtasks(request);
+    if (name == "powershell.exe")
+        return run_powershell(request);
+    return {0, {}, {}};  // takeown and icacls: granted
+}
+
+ProcessResult SimulatedPc::run_installer(const ProcessRequest& request)
+{
+    const std::vector<std::string> arguments(request.argv.begin() + 1, request.argv.end());
+    const std::vector<std::string> browser = {"--uninstall", "--system-level", "--force-uninstall"};
+    const std::vector<std::string> webview = {"--uninstall", "--msedgewebview", "--system-level", "--force-uninstall"};
+    auto erase = [](const std::string& path) {
+        return [path](SimulatedPc& pc) {
+            Node* parent = pc.find(parent_of(path), true);
+            if (parent == nullptr)
+                return;
+            const auto at = child_at(*parent, file_name_of(path));
+            if (at < parent->children.size())
+                parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(at));
+        };
+    };
+    if (arguments == browser) {
+        if (installer.browser_gone_after)
+            at(now_ + *installer.browser_gone_after, erase(marker_path));
+        if (request.wait) {
+            advance(installer.waited_seconds);
+            if (installer.removes_updater)
+                erase(updater_path)(*this);
+        }
+        return {0, {}, {}};
+    }
+    if (arguments == webview) {
+        if (request.wait)
+            advance(installer.waited_seconds);
+        if (installer.removes_webview)
+            erase(webview_path)(*this);
+        return {0, {}, {}};
+    }
+    return {1, {}, {}};
+}
+
+ProcessResult SimulatedPc::run_reg(const ProcessRequest& request)
+{
+    const auto& argv = request.argv;
+    if (argv.size() != 4 || !same_name(argv[1], "delete") || !same_name(argv[3], "/f"))
+        return {1, {}, "ERROR: Invalid syntax.\r\n"};
+    const std::string prefix = "hklm\\";
+    const auto key = lower(argv[2]);
+    if (key.rfind(prefix, 0) != 0)
+        return {1, {}, "ERROR: Invalid key name.\r\n"};
+    const auto subkey = key.substr(prefix.size());
+    const auto erased = std::erase_if(machine_keys_, [&](const std::string& path) {
+        return path == subkey || path.rfind(subkey + "\\", 0) == 0;
+    });
+    if (erased == 0)
+        return {1, {}, "ERROR: The system was unable to find the specified registry key or value.\r\n"};
+    return {0, "The operation completed successfully.\r\n", {}};
+}
+
+void SimulatedPc::add_service(const std::string& name)
+{
+    services_.push_back(name);
+}
+
+bool SimulatedPc::has_service(const std::string& name) const
+{
+    return std::any_of(services_.begin(), services_.end(), [&](const auto& s) { return same_name(s, name); });
+}
+
+ProcessResult SimulatedPc::run_sc(const ProcessRequest& request)
+{
+    const auto& argv = request.argv;
+    if (argv.size() == 3 && same_name(argv[1], "delete") && has_service(argv[2])) {
+        std::erase_if(services_, [&](const auto& s) { return same_name(s, argv[2]); });
+        return {0, "[SC] DeleteService SUCCESS\r\n", {}};
+    }
+    return {1060, "[SC] OpenService FAILED 1060:\r\n\r\nThe specified service does not exist as an installed service.\r\n\r\n", {}};
+}
+
+void SimulatedPc::add_task(const std::string& name)
+{
+    tasks_.push_back(name);
+}
+
+ProcessResult SimulatedPc::run_schtasks(const ProcessRequest& request)
+{
+    const std::vector<std::string> arguments(request.argv.begin() + 1, request.argv.end());
+    if (arguments == std::vector<std::string>{"/query", "/fo", "csv"}) {
+        if (task_listing_)
+            return {task_listing_->status, task_listing_->out, {}};
+        std::string listing = "\"TaskName\",\"Next Run Time\",\"Status\"\r\n";
+        for (const auto& task : tasks_)
+            listing += "\"" + task + "\",\"N/A\",\"Ready\"\r\n";
+        return {0, listing, {}};
+    }
+    if (arguments.size() == 4 && arguments[0] == "/delete" && arguments[1] == "/tn" && arguments[3] == "/f") {
+        const auto at = std::find_if(tasks_.begin(), tasks_.end(), [&](const auto& t) { return same_name(t, arguments[2]); });
+        if (at == tasks_.end())
+            return {1, {}, "ERROR: The system cannot find the file specified.\r\n"};
+        tasks_.erase(at);
+        return {0, "SUCCESS: The scheduled task \"" + arguments[2] + "\" was successfully deleted.\r\n", {}};
+    }
+    return {1, {}, "ERROR: Invalid syntax.\r\n"};
+}
+
+void SimulatedPc::add_appx_package(const std::string& full_name)
+{
+    packages_.push_back(full_name);
+}
+
+ProcessResult SimulatedPc::run_powershell(const ProcessRequest& request)
+{
+    const auto& argv = request.argv;
+    if (argv.size() == 2 && contains(argv[1], "NTAccount($env:USERNAME)"))
+        return {sid_query_.status, sid_query_.out, {}};
+    if (argv.size() >= 2 && contains(argv.back(), "Get-AppxPackage -AllUsers")) {
+        if (package_query_)
+            return {package_query_->status, package_query_->out, {}};
+        std::string names;
+        for (const auto& package : packages_) {
+            if (contains(lower(package), "microsoftedge"))
+                names += package + "\r\n";
+        }
+        return {0, names, {}};
+    }
+    static const std::regex remove(R"(Remove-AppxPackage -Package (\S+)( -AllUsers)? 2>\$null)");
+    std::smatch match;
+    if (argv.size() == 3 && argv[1] == "-Command" && std::regex_match(argv[2], match, remove)) {
+        std::erase_if(packages_, [&](const auto& p) { return same_name(p, match[1].str()); });
+        return {0, {}, {}};
+    }
+    return {1, {}, "The term is not recognized as the name of a cmdlet.\r\n"};
+}
+
+ProcessResult SimulatedPc::run_shell_line(const ProcessRequest& request)
+{
+    static const std::regex rmdir(R"re((rmdir|rd) (/q /s|/s /q) "([^"]+)")re", std::regex::icase);
+    std::smatch match;
+    if (!std::regex_match(request.shell_line, match, rmdir))
+        return {1, {}, "The syntax of the command is incorrect.\r\n"};
+    const auto path = match[3].str();
+    Node* parent = find(parent_of(path), true);
+    const auto at = parent == nullptr ? 0 : child_at(*parent, file_name_of(path));
+    if (parent == nullptr || at == parent->children.size())
+        return {2, {}, "The system cannot find the file specified.\r\n"};
+    if (parent->children[at]->kind == EntryKind::file)
+        return {267, {}, "The directory name is invalid.\r\n"};
+    try {
+        remove_node(*parent, path, at);
+    } catch (const RunError&) {
+        return {5, {}, "Access is denied.\r\n"};
+    }
+    return {0, {}, {}};
+}
+
+}  // namespace vexmoor::test

@@ -1,0 +1,189 @@
+// A whole PC in memory for the removal run: file system, registry, environment, a clock
+// that only moves when the run pauses (or a waited child takes time), and the Windows tools
+// and Edge installer as small functions. Everything the run asks of it is recorded.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace vexmoor::test {
+
+// One child request as the run made it, with the clock time at which it was made.
+struct Child {
+    std::vector<std::string> argv;
+    std::string shell_line;
+    bool hidden = false;
+    bool wait = true;
+    Stream out = Stream::inherit;
+    Stream err = Stream::inherit;
+    int time = 0;
+    bool operator==(const Child&) const = default;
+};
+void PrintTo(const Child& child, std::ostream* os);
+
+// What a tool prints and how it ends.
+struct Reply {
+    std::string out;
+    std::uint32_t status = 0;
+};
+
+// How the Edge installer stand-in behaves.
+struct InstallerBehaviour {
+    // Seconds after the browser uninstall starts at which the install marker goes; none: never.
+    std::optional<int> browser_gone_after = 0;
+    // A browser uninstall also takes the updater executable with it.
+    bool removes_updater = true;
+    // The WebView uninstall takes the WebView application folder with it.
+    bool removes_webview = true;
+    // How long the clock runs on while the run waits for the installer.
+    int waited_seconds = 0;
+};
+
+// Only while this file exists do the simulated tools act, as with the real stand-ins.
+inline constexpr const char* test_world_marker = R"(C:\vexmoor-test-world)";
+
+class SimulatedPc;
+// Answers one request for one program; throws StartError for a program that cannot start.
+using ToolHandler = std::function<ProcessResult(const ProcessRequest&, SimulatedPc&)>;
+
+class SimulatedPc : public System {
+public:
+    SimulatedPc();
+    ~SimulatedPc() override;
+
+    // --- File system (case-insensitive, "C:\..." paths; parents are created as needed) ---
+    void add_folder(const std::string& path);
+    void add_file(const std::string& path);
+    // A junction is walked into and shares its target's FolderId.
+    void add_junction(const std::string& path, const std::string& target);
+    // Any other link to a folder: listed, never entered by a walk.
+    void add_link(const std::string& path, const std::string& target);
+    void cannot_list(const std::string& folder);
+    void cannot_remove(const std::string& path);
+    // Lists the folder's entries in this order (names not given keep their place after these).
+    void set_listing_order(const std::string& folder, const std::vector<std::string>& names);
+    // Every path below folder, depth first in listing order; links are not followed.
+    std::vector<std::string> paths_under(const std::string& folder);
+
+    // --- Registry ---
+    // HKEY_LOCAL_MACHINE keys are a set of paths without the "HKLM\" prefix.
+    void add_machine_key(const std::string& subkey);
+    bool has_machine_key(const std::string& subkey) const;
+    void cannot_create_machine_key(const std::string& subkey);
+    // Keys passed to create_machine_key, in order, as the run spelled them.
+    const std::vector<std::string>& created_machine_keys() const { return created_keys_; }
+    // HKEY_CURRENT_USER keys with their value names in index order.
+    void add_user_key(const std::string& subkey, std::vector<std::string> value_names);
+    std::vector<std::string> user_values(const std::string& subkey) const;
+    void cannot_read_value(const std::string& subkey, const std::string& name);
+    void cannot_delete_value(const std::string& subkey, const std::string& name);
+    int open_user_keys() const { return open_user_keys_; }
+
+    // --- Environment ---
+    void set_environment(const std::string& name, const std::string& value);
+    void unset_environment(const std::string& name);
+
+    // --- Clock ---
+    int now() const { return now_; }
+    // Runs action when the clock reaches time (at once when it already has).
+    void at(int time, std::function<void(SimulatedPc&)> action);
+    // The clock runs on, firing what is due on the way.
+    void advance(int seconds);
+    const std::vector<int>& pauses() const { return pauses_; }
+
+    // --- Tools ---
+    // Handler for a program, matched by the file name of argv[0] without regard to case.
+    void on_program(const std::string& file_name, ToolHandler handler);
+    void on_shell(ToolHandler handler);
+    void cannot_start(const std::string& file_name);
+    // What the program would do without a handler of the test's own.
+    ProcessResult default_tool(const ProcessRequest& request);
+    const std::vector<Child>& children() const { return children_; }
+    std::vector<Child> children_of(const std::string& file_name) const;
+
+    InstallerBehaviour installer;
+    void add_service(const std::string& name);
+    bool has_service(const std::string& name) const;
+    void add_task(const std::string& name);
+    std::vector<std::string> tasks() const { return tasks_; }
+    // What "schtasks /query /fo csv" prints; by default a header and one line per task.
+    void set_task_listing(Reply listing) { task_listing_ = std::move(listing); }
+    void add_appx_package(const std::string& full_name);
+    std::vector<std::string> appx_packages() const { return packages_; }
+    void set_sid_query(Reply reply) { sid_query_ = std::move(reply); }
+    // By default the query prints the matching packages, each line ending in CR LF.
+    void set_package_query(Reply reply) { package_query_ = std::move(reply); }
+    // decode_ansi yields nothing for exactly these bytes.
+    void cannot_decode(const std::string& bytes) { undecodable_.insert(bytes); }
+
+    // Mutations in order ("run reg.exe delete ...", "create HKLM\...", "remove C:\...",
+    // "delete value ...", "pause 3"), so a test can check what happened before what. A
+    // RecordingLog can write into the same journal.
+    std::vector<std::string>& journal() { return journal_; }
+
+    // --- System ---
+    ProcessResult run(const ProcessRequest& request) override;
+    std::optional<std::string> decode_ansi(const std::string& bytes) override;
+    std::string system_folder() override;
+    bool exists(const std::string& path) override;
+    bool is_file(const std::string& path) override;
+    std::vector<FolderEntry> list_folder(const std::string& path) override;
+    std::optional<FolderId> folder_id(const std::string& path) override;
+    void remove_file(const std::string& path) override;
+    void remove_tree(const std::string& path) override;
+    void create_machine_key(const std::string& subkey) override;
+    std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override;
+    std::optional<std::string> environment(const std::string& name) override;
+    void pause(int seconds) override;
+
+    struct Node;
+    struct UserKey;
+
+private:
+    Node* find(const std::string& path, bool follow_last, int depth = 0);
+    Node* add(const std::string& path, EntryKind kind, const std::string& target);
+    Node& folder_at(const std::string& path);
+    void remove_node(Node& parent, const std::string& path, std::size_t child);
+    ProcessResult run_installer(const ProcessRequest& request);
+    ProcessResult run_reg(const ProcessRequest& request);
+    ProcessResult run_sc(const ProcessRequest& request);
+    ProcessResult run_schtasks(const ProcessRequest& request);
+    ProcessResult run_powershell(const ProcessRequest& request);
+    ProcessResult run_shell_line(const ProcessRequest& request);
+
+    std::unique_ptr<Node> drive_;
+    std::uint64_t next_index_ = 1;
+    std::set<std::string> machine_keys_;  // lower case
+    std::set<std::string> uncreatable_keys_;
+    std::vector<std::string> created_keys_;
+    std::map<std::string, std::unique_ptr<UserKey>> user_keys_;
+    int open_user_keys_ = 0;
+    std::map<std::string, std::string> environment_;  // lower-case name -> value
+    int now_ = 0;
+    std::multimap<int, std::function<void(SimulatedPc&)>> events_;
+    std::vector<int> pauses_;
+    std::map<std::string, ToolHandler> handlers_;  // lower-case file name
+    ToolHandler shell_handler_;
+    std::vector<Child> children_;
+    std::vector<std::string> services_;
+    std::vector<std::string> tasks_;
+    std::optional<Reply> task_listing_;
+    std::vector<std::string> packages_;
+    Reply sid_query_{"S-1-5-21-1004336348-1177238915-682003330-1001\r\n", 0};
+    std::optional<Reply> package_query_;
+    std::set<std::string> undecodable_;
+    std::vector<std::string> journal_;
+
+    friend class SimulatedUserKey;
+};
+
+}  // namespace vexmoor::test
