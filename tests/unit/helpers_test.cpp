@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/command_line.h"
+#include "platform/csv_field.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace vexmoor {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// How a child's C runtime (and CommandLineToArgvW) splits its command line back into argv.
+Strings split_like_a_child(const std::string& line)
+{
+    Strings argv;
+    std::size_t i = 0;
+    while (true) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i == line.size())
+            return argv;
+        std::string argument;
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+            if (line[i] == '\\') {
+                std::size_t backslashes = 0;
+                while (i < line.size() && line[i] == '\\') {
+                    ++backslashes;
+                    ++i;
+                }
+                if (i < line.size() && line[i] == '"') {
+                    argument.append(backslashes / 2, '\\');
+                    if (backslashes % 2 == 1) {
+                        argument += '"';
+                        ++i;
+                    }
+                } else {
+                    argument.append(backslashes, '\\');
+                }
+            } else if (line[i] == '"') {
+                if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                    argument += '"';
+                    i += 2;
+                } else {
+                    quoted = !quoted;
+                    ++i;
+                }
+            } else {
+                argument += line[i++];
+            }
+        }
+        argv.push_back(std::move(argument));
+    }
+}
+
+TEST(QuoteArgument, QuotesOnlyWhereAChildWouldOtherwiseSplitOrLoseTheArgument)
+{
+    const struct {
+        std::string argument;
+        std::string quoted;
+    } cases[] = {
+        {"", R"("")"},
+        {"--uninstall", "--uninstall"},
+        {R"(C:\Windows\System32\reg.exe)", R"(C:\Windows\System32\reg.exe)"},
+        {R"(C:\dir\)", R"(C:\dir\)"},  // unquoted, so a trailing backslash escapes nothing
+        {"a b", R"("a b")"},
+        {"a\tb", "\"a\tb\""},
+        {R"(C:\Program Files (x86)\Microsoft\Temp)", R"("C:\Program Files (x86)\Microsoft\Temp")"},
+        {R"(C:\a b\)", R"("C:\a b\\")"},
+        {R"(C:\a b\\)", R"("C:\a b\\\\")"},
+        {R"(say "hi" now)", R"("say \"hi\" now")"},
+        {R"(x\"y z)", R"("x\\\"y z")"},
+        {R"(x\\"y z)", R"("x\\\\\"y z")"},
+        {R"(a\b c)", R"("a\b c")"},  // backslashes not before a quote stay single
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quote_argument(c.argument), c.quoted) << "argument: " << c.argument;
+}
+
+TEST(JoinCommandLine, EveryArgumentReachesTheChildUnchanged)
+{
+    const Strings cases[] = {
+        {R"(C:\res\setup.exe)", "--uninstall", "--system-level", "--force-uninstall"},
+        {"prog", ""},
+        {"prog", "", "", "x"},
+        {"prog", "a b", "a\tb", " lead", "trail "},
+        {"prog", R"(a"b)", R"(")", R"("")", R"(""")"},
+        {"prog", R"(a\"b)", R"(a\\"b)", R"(\")", R"(\\")"},
+        {"prog", R"(end\)", R"(end\\)", R"(sp ace\)", R"(sp ace\\)", R"(\)"},
+        {"prog", R"(\\server\share\a b)", R"(C:\Windows\System32\MicrosoftEdge.exe)"},
+        {"prog", "-Command", R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*"})"},
+        {"prog", "Alice:(OI)(CI)F", "/grant", "%PATH%"},
+    };
+    for (const auto& argv : cases) {
+        const auto line = join_command_line(argv);
+        EXPECT_EQ(split_like_a_child(line), argv) << "line: " << line;
+    }
+}
+
+TEST(JoinCommandLine, SeparatesArgumentsByOneBlank)
+{
+    EXPECT_EQ(join_command_line({"reg.exe", "delete", R"(HKLM\SOFTWARE\a b)", "/f"}), R"(reg.exe delete "HKLM\SOFTWARE\a b" /f)");
+    EXPECT_EQ(join_command_line({"prog", "", "x"}), R"(prog "" x)");
+}
+
+TEST(FirstCsvField, ReadsOneQuotedOrPlainField)
+{
+    const struct {
+        std::string line;
+        std::string field;
+    } cases[] = {
+        {R"("\MicrosoftEdgeUpdateTaskMachineCore","N/A","Ready")", R"(\MicrosoftEdgeUpdateTaskMachineCore)"},
+        {R"("\Folder\Sub\MicrosoftEdge Task","N/A")", R"(\Folder\Sub\MicrosoftEdge Task)"},
+        {R"("\MicrosoftEdge, the second","N/A")", R"(\MicrosoftEdge, the second)"},
+        {R"("\MicrosoftEdge ""quoted"" task","N/A")", R"(\MicrosoftEdge "quoted" task)"},
+        {R"("""","x")", R"(")"},
+        {R"("","x")", ""},
+        {R"("\unterminated)", R"(\unterminated)"},
+        {"plain,rest", "plain"},
+        {"no comma at all", "no comma at all"},
+        {",leading", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(first_csv_field(c.line), c.field) << "line: " << c.line;
+}
+
+TEST(IsValidUtf8, AcceptsStrictUtf8Only)
+{
+    const struct {
+        std::string bytes;
+        bool valid;
+        const char* what;
+    } cases[] = {
+        {"", true, "empty"},
+        {"Microsoft.MicrosoftEdge_44.19041.1266.0_neutral__8wekyb3d8bbwe", true, "ASCII"},
+        {std::string("a\0b", 3), true, "a NUL byte"},
+        {"\xC3\xA9", true, "two bytes (U+00E9)"},
+        {"\xE2\x82\xAC", true, "three bytes (U+20AC)"},
+        {"\xEF\xBF\xBF", true, "U+FFFF"},
+        {"\xF0\x9F\x98\x80", true, "four bytes (U+1F600)"},
+        {"\xF4\x8F\xBF\xBF", true, "U+10FFFF, the last code point"},
+        {"\xC0\xAF", false, "overlong two bytes"},
+        {"\xC1\xBF", false, "overlong two bytes, highest"},
+        {"\xE0\x80\xAF", false, "overlong three bytes"},
+        {"\xE0\x9F\xBF", false, "overlong three bytes, highest"},
+        {"\xF0\x80\x80\xAF", false, "overlong four bytes"},
+        {"\xF0\x8F\xBF\xBF", false, "overlong four bytes, highest"},
+        {"\xED\xA0\x80", false, "high surrogate"},
+        {"\xED\xBF\xBF", false, "low surrogate"},
+        {"\xF4\x90\x80\x80", false, "U+110000"},
+        {"\xF5\x80\x80\x80", false, "lead byte past U+10FFFF"},
+        {"\xFF", false, "FF"},
+        {"\x80", false, "lone continuation byte"},
+        {"\xC3", false, "truncated two bytes"},
+        {"\xE2\x82", false, "truncated three bytes"},
+        {"\xF0\x9F\x98", false, "truncated four bytes"},
+        {"a\xE2\x82z", false, "truncated inside the text"},
+        {"\xC3\xA9\xC3", false, "valid, then truncated"},
+        {"\xE9t\xE9", false, "Latin-1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.what;
+}
+
+TEST(Trim, RemovesWhiteSpaceAtBothEndsOnly)
+{
+    const struct {
+        std::string text;
+        std::string trimmed;
+    } cases[] = {
+        {"", ""},
+        {" \t\r\n\v\f", ""},
+        {"S-1-5-21-1\r\n", "S-1-5-21-1"},
+        {"\r\n\tname one\r\nname two \r\n", "name one\r\nname two"},
+        {"a b", "a b"},
+        {"x", "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trim(c.text), c.trimmed) << "text: " << c.text;
+}
+
+TEST(SplitCrlf, SplitsAtCrLfPairsOnlyAndKeepsEmptyPieces)
+{
+    const struct {
+        std::string text;
+        Strings pieces;
+    } cases[] = {
+        {"", {""}},
+        {"one", {"one"}},
+        {"one\r\ntwo", {"one", "two"}},
+        {"one\r\n\r\ntwo", {"one", "", "two"}},
+        {"one\r\n", {"one", ""}},
+        {"\r\none", {"", "one"}},
+        {"one\rtwo\r\nthree", {"one\rtwo", "three"}},
+        {"one\ntwo", {"one\ntwo"}},
+        {"one\r\r\ntwo", {"one\r", "two"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(split_crlf(c.text), c.pieces) << "text: " << c.text;
+}
+
+TEST(SplitLines, SplitsAtCrLfLoneCrAndLoneLf)
+{
+    const struct {
+        std::string text;
+        Strings lines;
+    } cases[] = {
+        {"", {""}},
+        {"one", {"one"}},
+        {"one\r\ntwo", {"one", "two"}},
+        {"one\rtwo", {"one", "two"}},
+        {"one\ntwo", {"one", "two"}},
+        {"one\r\n\r\ntwo", {"one", "", "two"}},
+        {"one\n\rtwo", {"one", "", "two"}},
+        {"one\r\r\ntwo", {"one", "", "two"}},
+        {"one\r\n", {"one", ""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(split_lines(c.text), c.lines) << "text: " << c.text;
+}
+
+TEST(JoinPath, AddsABackslashOnlyWhenTheFolderLacksOne)
+{
+    const struct {
+        std::string folder;
+        std::string name;
+        std::string path;
+    } cases[] = {
+        {R"(C:\Program Files\Vexmoor)", "setup.exe", R"(C:\Program Files\Vexmoor\setup.exe)"},
+        {R"(C:\Program Files\Vexmoor\)", "setup.exe", R"(C:\Program Files\Vexmoor\setup.exe)"},
+        {R"(C:\)", "Users", R"(C:\Users)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(join_path(c.folder, c.name), c.path);
+}
+
+}  // namespace
+}  // namespace vexmoor
