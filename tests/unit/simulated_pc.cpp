@@ -67,7 +67,7 @@ std::string parent_of(const std::string& path)
     const auto parts = split_path(path);
     std::string parent;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-        parent += (i == 0 ? "" : "\\") + parts[i];
+        parent.append(i == 0 ? "" : "\\").append(parts[i]);
     return parent;
 }
 
@@ -193,7 +193,12 @@ SimulatedPc::SimulatedPc() : drive_(std::make_unique<Node>())
     drive_->name = "C:";
     drive_->index = next_index_++;
     add_file(test_world_marker);
+    // An empty Windows: the folders every PC has, Edge nowhere.
     add_folder(system_folder());
+    add_folder(R"(C:\Windows\System32\Tasks)");
+    add_folder(R"(C:\Windows\SystemApps)");
+    add_folder(R"(C:\Users\Alice\Desktop)");
+    add_folder(R"(C:\Users\Public\Desktop)");
     set_environment("USERNAME", "Alice");
     set_environment("ComSpec", R"(C:\Windows\system32\cmd.exe)");
     set_environment("SystemRoot", R"(C:\Windows)");
@@ -406,7 +411,7 @@ void SimulatedPc::add_machine_key(const std::string& subkey)
 {
     std::string path;
     for (const auto& part : split_path(subkey)) {
-        path += (path.empty() ? "" : "\\") + lower(part);
+        path.append(path.empty() ? "" : "\\").append(lower(part));
         machine_keys_.insert(path);
     }
 }
@@ -425,7 +430,7 @@ void SimulatedPc::create_machine_key(const std::string& subkey)
 {
     std::string path;
     for (const auto& part : split_path(subkey)) {
-        path += (path.empty() ? "" : "\\") + lower(part);
+        path.append(path.empty() ? "" : "\\").append(lower(part));
         if (uncreatable_keys_.contains(path) && !machine_keys_.contains(path))
             throw RunError("RegCreateKeyExW HKLM\\" + subkey + ": Access is denied.");
     }

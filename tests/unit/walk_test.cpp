@@ -19,10 +19,10 @@ Strings walk(SimulatedPc& pc, const std::string& top, const std::function<void(c
     walk_tree(pc, top, [&](const WalkedFolder& folder) {
         std::string line = folder.path + " [";
         for (std::size_t i = 0; i < folder.folders.size(); ++i)
-            line += (i ? " " : "") + folder.folders[i];
+            line.append(i ? " " : "").append(folder.folders[i]);
         line += "] (";
         for (std::size_t i = 0; i < folder.files.size(); ++i)
-            line += (i ? " " : "") + folder.files[i];
+            line.append(i ? " " : "").append(folder.files[i]);
         visits.push_back(line + ")");
         if (also)
             also(folder);
