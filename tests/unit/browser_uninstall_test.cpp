@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/run_error.h"
+#include "removal/stages.h"
+#include "tests/unit/recording_log.h"
+#include "tests/unit/simulated_pc.h"
+
+namespace vexmoor::test {
+namespace {
+
+const std::string src = R"(C:\Program Files\Vexmoor\setup.exe)";
+const std::string updater_exe = R"(C:\Program Files (x86)\Microsoft\EdgeUpdate\MicrosoftEdgeUpdate.exe)";
+const std::string webview_folder = R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)";
+const std::vector<std::string> browser_argv = {src, "--uninstall", "--system-level", "--force-uninstall"};
+const std::vector<std::string> webview_argv = {src, "--uninstall", "--msedgewebview", "--system-level",
+                                               "--force-uninstall"};
+
+// The installer for the browser: default start-up, both streams to the null device, not waited for.
+Child browser_uninstall(int time)
+{
+    return {browser_argv, {}, false, false, Stream::discard, Stream::discard, time};
+}
+
+// The same installer for the updater: default start-up, nothing redirected, waited for.
+Child updater_uninstall(int time)
+{
+    return {browser_argv, {}, false, true, Stream::inherit, Stream::inherit, time};
+}
+
+Child updater_data_removal(int time)
+{
+    return {{}, R"(rmdir /q /s "C:\ProgramData\Microsoft\EdgeUpdate")", true, true, Stream::discard, Stream::discard, time};
+}
+
+Child webview_uninstall(int time)
+{
+    return {webview_argv, {}, false, true, Stream::discard, Stream::discard, time};
+}
+
+const Entry not_found_browser{" Not Found\n\n", "green"};
+const Entry removed{" Successfully Removed\n\n", "green"};
+const Entry failed{" Uninstall Failed!\n", "red"};
+const Entry webview_header{"Removing WebView\n", ""};
+const Entry not_found_webview{" Not Found\n", "green"};
+
+class BrowserUninstall : public testing::Test {
+protected:
+    void run(bool remove_webview) { uninstall_browser(pc, log, src, remove_webview); }
+
+    SimulatedPc pc;
+    RecordingLog log;
+};
+
+// The browser's result rests only on the marker, looked at 3 and 6 seconds after the start.
+TEST_F(BrowserUninstall, ReportsTheBrowserByWhetherTheMarkerIsGoneAfterThreeOrSixSeconds)
+{
+    const struct {
+        const char* what;
+        bool installed;
+        std::optional<int> gone_after;
+        Entry entry;
+        std::vector<Child> children;
+        std::vector<int> pauses;
+    } cases[] = {
+        {"marker absent", false, 0, not_found_browser, {updater_data_removal(0)}, {}},
+        {"gone after 3 s", true, 3, removed, {browser_uninstall(0), updater_data_removal(3)}, {3}},
+        {"gone after 5 s", true, 5, removed, {browser_uninstall(0), updater_data_removal(6)}, {3, 3}},
+        {"still there after 6 s", true, 7, failed, {browser_uninstall(0), updater_data_removal(6)}, {3, 3}},
+        {"never gone", true, std::nullopt, failed, {browser_uninstall(0), updater_data_removal(6)}, {3, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc machine;
+        RecordingLog written;
+        if (c.installed)
+            machine.add_file(edge_install_marker);
+        machine.installer.browser_gone_after = c.gone_after;
+
+        uninstall_browser(machine, written, src, false);
+
+        EXPECT_EQ(written.entries(), std::vector<Entry>{c.entry});
+        EXPECT_EQ(machine.children(), c.children);
+        EXPECT_EQ(machine.pauses(), c.pauses);
+    }
+}
+
+TEST_F(BrowserUninstall, LeavesAnInstallerThatIsStillRunningAlone)
+{
+    pc.add_file(edge_install_marker);
+    pc.installer.browser_gone_after = 7;
+
+    run(false);
+
+    EXPECT_EQ(log.entries(), std::vector<Entry>{failed});
+    // The installer goes on after the run has given up on it.
+    pc.advance(1);
+    EXPECT_FALSE(pc.exists(edge_install_marker));
+}
+
+TEST_F(BrowserUninstall, WaitsForTheUpdaterUninstallThenPausesThreeSecondsAndLogsNothingOfIt)
+{
+    pc.add_file(edge_install_marker);
+    pc.add_file(updater_exe);
+    pc.installer.browser_gone_after = 3;
+    pc.installer.waited_seconds = 20;
+
+    run(false);
+
+    EXPECT_EQ(pc.children(), (std::vector<Child>{browser_uninstall(0), updater_uninstall(3), updater_data_removal(26)}));
+    EXPECT_EQ(log.entries(), std::vector<Entry>{removed});
+}
+
+TEST_F(BrowserUninstall, GoesOnWhenTheUpdaterUninstallCannotBeStarted)
+{
+    pc.add_file(updater_exe);
+    pc.add_folder(R"(C:\ProgramData\Microsoft\EdgeUpdate\Download)");
+    pc.cannot_start("setup.exe");
+
+    EXPECT_NO_THROW(run(false));
+
+    ASSERT_EQ(pc.children().size(), 2u);
+    EXPECT_EQ(pc.children()[0].argv, browser_argv);
+    EXPECT_EQ(pc.children()[1].shell_line, updater_data_removal(0).shell_line);
+    EXPECT_FALSE(pc.exists(R"(C:\ProgramData\Microsoft\EdgeUpdate)"));
+    EXPECT_EQ(log.entries(), std::vector<Entry>{not_found_browser});
+}
+
+TEST_F(BrowserUninstall, RemovesTheUpdaterDataFolderWhetherOrNotItIsThere)
+{
+    pc.add_file(R"(C:\ProgramData\Microsoft\EdgeUpdate\Log\update.log)");
+    pc.add_file(R"(C:\ProgramData\Microsoft\Other\keep.txt)");
+
+    run(false);
+    run(false);
+
+    EXPECT_EQ(pc.children_of("cmd.exe"), (std::vector<Child>{updater_data_removal(0), updater_data_removal(0)}));
+    EXPECT_EQ(pc.paths_under(R"(C:\ProgramData\Microsoft)"),
+              (std::vector<std::string>{R"(C:\ProgramData\Microsoft\Other)", R"(C:\ProgramData\Microsoft\Other\keep.txt)"}));
+}
+
+TEST_F(BrowserUninstall, ReportsTheWebViewByWhetherItsFolderIsGoneOnlyWhenAsked)
+{
+    const struct {
+        const char* what;
+        bool remove_webview;
+        bool installed;
+        bool uninstall_works;
+        std::vector<Entry> entries;
+        bool webview_started;
+        bool folder_left;
+    } cases[] = {
+        {"ticked, folder absent", true, false, true, {webview_header, not_found_webview}, false, false},
+        {"ticked, folder removed", true, true, true, {webview_header, removed}, true, false},
+        {"ticked, folder survives", true, true, false, {webview_header, failed}, true, true},
+        {"unticked, folder present", false, true, true, {}, false, true},
+        {"unticked, folder absent", false, false, true, {}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc machine;
+        RecordingLog written;
+        machine.add_file(edge_install_marker);
+        machine.installer.browser_gone_after = 3;
+        if (c.installed)
+            machine.add_file(webview_folder + R"(\msedgewebview2.exe)");
+        machine.installer.removes_webview = c.uninstall_works;
+
+        uninstall_browser(machine, written, src, c.remove_webview);
+
+        auto expected = std::vector<Entry>{removed};
+        expected.insert(expected.end(), c.entries.begin(), c.entries.end());
+        EXPECT_EQ(written.entries(), expected);
+        std::vector<Child> expected_children = {browser_uninstall(0), updater_data_removal(3)};
+        if (c.webview_started)
+            expected_children.push_back(webview_uninstall(3));
+        EXPECT_EQ(machine.children(), expected_children);
+        EXPECT_EQ(machine.exists(webview_folder), c.folder_left);
+    }
+}
+
+TEST_F(BrowserUninstall, StartsTheInstallerWithTheBrowserArgumentsTwiceThenTheWebViewArguments)
+{
+    pc.add_file(edge_install_marker);
+    pc.add_file(updater_exe);
+    pc.add_folder(webview_folder);
+
+    run(true);
+
+    const auto started = pc.children_of("setup.exe");
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(started[0].argv, browser_argv);
+    EXPECT_EQ(started[1].argv, browser_argv);
+    EXPECT_EQ(started[2].argv, webview_argv);
+}
+
+TEST_F(BrowserUninstall, EndsWhenTheInstallerCannotBeStartedForTheBrowserOrTheWebView)
+{
+    pc.add_file(edge_install_marker);
+    pc.cannot_start("setup.exe");
+    EXPECT_THROW(run(true), StartError);
+    EXPECT_EQ(log.entries(), std::vector<Entry>{});
+    EXPECT_EQ(pc.children(), std::vector<Child>{browser_uninstall(0)});
+
+    SimulatedPc machine;
+    RecordingLog written;
+    machine.add_folder(webview_folder);
+    machine.cannot_start("setup.exe");
+    EXPECT_THROW(uninstall_browser(machine, written, src, true), StartError);
+    EXPECT_EQ(written.entries(), (std::vector<Entry>{not_found_browser, webview_header}));
+}
+
+}  // namespace
+}  // namespace vexmoor::test

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/run_error.h"
+#include "removal/remove_edge.h"
+#include "removal/stages.h"
+#include "tests/unit/recording_log.h"
+#include "tests/unit/simulated_pc.h"
+
+namespace vexmoor::test {
+namespace {
+
+using Op = RecordingLog::Op;
+
+const std::string resource_dir = R"(C:\Program Files\Vexmoor)";
+
+class RemoveEdge : public testing::Test {
+protected:
+    void run(bool remove_webview = true) { remove_edge(pc, log, resource_dir, [=] { return remove_webview; }); }
+
+    SimulatedPc pc;
+    RecordingLog log;
+};
+
+TEST_F(RemoveEdge, WritesOnlyHeadersAndAbsenceLinesOnAPcWithoutEdge)
+{
+    const struct {
+        bool remove_webview;
+        std::vector<Entry> entries;
+        std::string text;
+    } cases[] = {
+        {true,
+         {
+             {"Removing Edge\n", ""},
+             {" Not Found\n\n", "green"},
+             {"Removing WebView\n", ""},
+             {" Not Found\n", "green"},
+             {"\nRemoving Appx Packages\n", ""},
+             {"\nRemoving Other\n", ""},
+             {"\n\nFinished!\n", "green", 0},
+         },
+         "Removing Edge\n Not Found\n\nRemoving WebView\n Not Found\n\nRemoving Appx Packages\n\nRemoving Other\n\n\nFinished!\n"},
+        {false,
+         {
+             {"Removing Edge\n", ""},
+             {" Not Found\n\n", "green"},
+             {"\nRemoving Appx Packages\n", ""},
+             {"\nRemoving Other\n", ""},
+             {"\n\nFinished!\n", "green", 0},
+         },
+         "Removing Edge\n Not Found\n\n\nRemoving Appx Packages\n\nRemoving Other\n\n\nFinished!\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remove_webview ? "WebView ticked" : "WebView unticked");
+        SimulatedPc machine;
+        RecordingLog written;
+
+        remove_edge(machine, written, resource_dir, [&] { return c.remove_webview; });
+
+        EXPECT_EQ(written.entries(), c.entries);
+        EXPECT_EQ(written.text(), c.text);
+        EXPECT_EQ(written.calls().back().op, Op::append) << "no refresh after Finished!";
+    }
+}
+
+TEST_F(RemoveEdge, ClearsWritesTheFirstHeaderRefreshesThenDefinesTheTwoColours)
+{
+    run();
+
+    const std::vector<RecordingLog::Call> start(log.calls().begin(), log.calls().begin() + 5);
+    EXPECT_EQ(start, (std::vector<RecordingLog::Call>{
+                         {Op::clear, "", ""},
+                         {Op::append, "Removing Edge\n", ""},
+                         {Op::refresh, "", ""},
+                         {Op::define_tag, "green", "#008000"},
+                         {Op::define_tag, "red", "#FF0000"},
+                     }));
+}
+
+TEST_F(RemoveEdge, ReadsTheWebViewOptionOnceAfterTheFirstRefresh)
+{
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked ? "ticked at the start" : "unticked at the start");
+        SimulatedPc machine;
+        RecordingLog written;
+        machine.add_folder(R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)");
+        bool box = ticked;
+        std::vector<int> read_at;  // refreshes done when the option was read
+        // The user flips the box at every later refresh; the run must not notice.
+        written.on_refresh = [&](int refreshes) {
+            if (refreshes >= 2)
+                box = !box;
+        };
+
+        remove_edge(machine, written, resource_dir, [&] {
+            read_at.push_back(written.refresh_count());
+            return box;
+        });
+
+        EXPECT_EQ(read_at, std::vector<int>{1});
+        EXPECT_EQ(written.text().find("Removing WebView") != std::string::npos, ticked);
+        EXPECT_EQ(machine.exists(R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)"), !ticked);
+    }
+}
+
+TEST_F(RemoveEdge, StartsTheInstallerFromTheResourceFolder)
+{
+    for (const std::string folder : {R"(C:\Program Files\Vexmoor)", R"(C:\Program Files\Vexmoor\)"}) {
+        SimulatedPc machine;
+        RecordingLog written;
+        machine.add_file(edge_install_marker);
+
+        remove_edge(machine, written, folder, [] { return false; });
+
+        ASSERT_FALSE(machine.children().empty());
+        EXPECT_EQ(machine.children().front().argv.front(), R"(C:\Program Files\Vexmoor\setup.exe)");
+    }
+}
+
+TEST_F(RemoveEdge, EndsAtAnErrorWithTheLastEntryWrittenAndRunsNormallyTheNextTime)
+{
+    pc.add_file(edge_install_marker);
+    pc.cannot_start("setup.exe");
+
+    EXPECT_THROW(run(), RunError);
+    EXPECT_EQ(log.entries(), (std::vector<Entry>{{"Removing Edge\n", ""}}));
+
+    pc.on_program("setup.exe", [](const ProcessRequest& request, SimulatedPc& machine) {
+        return machine.default_tool(request);
+    });
+    const auto calls_before = log.calls().size();
+    run();
+
+    EXPECT_EQ(log.calls()[calls_before].op, Op::clear);
+    const auto entries = log.entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries.front(), (Entry{"Removing Edge\n", ""}));
+    EXPECT_EQ(entries[1], (Entry{" Successfully Removed\n\n", "green"}));
+    EXPECT_EQ(entries.back(), (Entry{"\n\nFinished!\n", "green", 0}));
+}
+
+TEST_F(RemoveEdge, StartsEveryRunFromAnEmptyLog)
+{
+    run();
+    const auto first = log.entries();
+    const auto calls_before = log.calls().size();
+
+    run();
+
+    EXPECT_EQ(log.calls()[calls_before].op, Op::clear);
+    EXPECT_EQ(log.entries(), first);
+}
+
+}  // namespace
+}  // namespace vexmoor::test
