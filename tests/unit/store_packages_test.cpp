@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/run_error.h"
+#include "removal/remove_edge.h"
+#include "removal/stages.h"
+#include "tests/unit/recording_log.h"
+#include "tests/unit/simulated_pc.h"
+
+namespace vexmoor::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::string powershell = R"(C:\Windows\System32\WindowsPowerShell\v1.0\powershell.exe)";
+const std::string sid_text =
+    "(New-Object System.Security.Principal.NTAccount($env:USERNAME)).Translate([System.Security.Principal.SecurityIdentifier]).Value";
+const std::string package_text =
+    R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*"} | Select-Object -ExpandProperty PackageFullName)";
+const std::string store = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Appx\AppxAllUserStore\)";
+const std::string sid = "S-1-5-21-4242-1001";
+
+const std::string stable = "Microsoft.MicrosoftEdge.Stable_120.0.2210.91_neutral__8wekyb3d8bbwe";
+const std::string legacy = "microsoft.microsoftEDGE_44.19041.1266.0_neutral__8wekyb3d8bbwe";
+
+const Child sid_query{{powershell, sid_text}, {}, true, true, Stream::capture, Stream::inherit, 0};
+const Child package_query{{powershell, "-NoProfile", "-Command", package_text}, {}, true, true, Stream::capture, Stream::inherit, 0};
+
+Child remove_command(const std::string& text)
+{
+    return {{powershell, "-Command", text}, {}, true, true, Stream::inherit, Stream::inherit, 0};
+}
+
+bool is_sid_query(const ProcessRequest& request)
+{
+    return request.argv.size() == 2;
+}
+
+bool is_package_query(const ProcessRequest& request)
+{
+    return request.argv.size() == 4;
+}
+
+class StorePackages : public testing::Test {
+protected:
+    StorePackages()
+    {
+        pc.set_sid_query({" " + sid + "\r\n", 0});
+        log.journal_into(pc.journal());
+    }
+
+    SimulatedPc pc;
+    RecordingLog log;
+};
+
+TEST_F(StorePackages, AsksForTheSidAndThePackagesAndStopsWhenThereAreNone)
+{
+    pc.add_appx_package("Microsoft.WindowsCalculator_11.2311.0.0_x64__8wekyb3d8bbwe");
+
+    remove_store_packages(pc, log);
+
+    EXPECT_EQ(pc.children(), (std::vector<Child>{sid_query, package_query}));
+    EXPECT_EQ(pc.created_machine_keys(), Strings{});
+    EXPECT_EQ(log.entries(), std::vector<Entry>{});
+}
+
+TEST_F(StorePackages, MarksRemovesAndLogsEachPackageInQueryOrderWithItsNameUnchanged)
+{
+    pc.add_appx_package(stable);
+    pc.add_appx_package("Microsoft.WindowsCalculator_11.2311.0.0_x64__8wekyb3d8bbwe");
+    pc.add_appx_package(legacy);
+
+    remove_store_packages(pc, log);
+
+    const Strings after_queries(pc.journal().begin() + 2, pc.journal().end());
+    EXPECT_EQ(after_queries, (Strings{
+                                 "create HKLM\\" + store + "EndOfLife\\" + sid + "\\" + stable,
+                                 "create HKLM\\" + store + "EndOfLife\\S-1-5-18\\" + stable,
+                                 "create HKLM\\" + store + "Deprovisioned\\" + stable,
+                                 "run powershell.exe -Command Remove-AppxPackage -Package " + stable + " 2>$null",
+                                 "run powershell.exe -Command Remove-AppxPackage -Package " + stable + " -AllUsers 2>$null",
+                                 "log  " + stable + "\n",
+                                 "refresh",
+                                 "create HKLM\\" + store + "EndOfLife\\" + sid + "\\" + legacy,
+                                 "create HKLM\\" + store + "EndOfLife\\S-1-5-18\\" + legacy,
+                                 "create HKLM\\" + store + "Deprovisioned\\" + legacy,
+                                 "run powershell.exe -Command Remove-AppxPackage -Package " + legacy + " 2>$null",
+                                 "run powershell.exe -Command Remove-AppxPackage -Package " + legacy + " -AllUsers 2>$null",
+                                 "log  " + legacy + "\n",
+                                 "refresh",
+                             }));
+    EXPECT_EQ(pc.children()[2], remove_command("Remove-AppxPackage -Package " + stable + " 2>$null"));
+    EXPECT_EQ(pc.children()[3], remove_command("Remove-AppxPackage -Package " + stable + " -AllUsers 2>$null"));
+    EXPECT_EQ(log.entries(), (std::vector<Entry>{{" " + stable + "\n", ""}, {" " + legacy + "\n", ""}}));
+    EXPECT_EQ(pc.appx_packages(), Strings{"Microsoft.WindowsCalculator_11.2311.0.0_x64__8wekyb3d8bbwe"});
+}
+
+TEST_F(StorePackages, PassesNoProfileToThePackageQueryOnly)
+{
+    pc.add_appx_package(stable);
+
+    remove_store_packages(pc, log);
+
+    ASSERT_EQ(pc.children().size(), 4u);
+    for (const auto& child : pc.children()) {
+        const bool no_profile = std::find(child.argv.begin(), child.argv.end(), "-NoProfile") != child.argv.end();
+        EXPECT_EQ(no_profile, child == package_query) << testing::PrintToString(child);
+    }
+}
+
+TEST_F(StorePackages, ReadsTheNamesBetweenCrLfPairsOfTheTrimmedOutput)
+{
+    pc.set_package_query({"\r\n" + stable + "\r\n" + legacy + "\r\n\r\n", 0});
+
+    remove_store_packages(pc, log);
+
+    EXPECT_EQ(log.entries(), (std::vector<Entry>{{" " + stable + "\n", ""}, {" " + legacy + "\n", ""}}));
+}
+
+// Through the whole run, so that the header is seen to be the log's last line.
+TEST(StorePackageQueries, EndTheRunWhenEitherFailsToStartEndsBadlyOrPrintsNonUtf8)
+{
+    const struct {
+        const char* what;
+        std::function<bool(const ProcessRequest&)> query;
+        std::function<ProcessResult(const ProcessRequest&, SimulatedPc&)> answer;
+    } cases[] = {
+        {"SID query exits 1", is_sid_query, [](auto&, auto&) { return ProcessResult{1, sid + "\r\n", {}}; }},
+        {"SID query cannot start", is_sid_query,
+         [](auto&, auto&) -> ProcessResult { throw StartError("powershell cannot be started"); }},
+        {"SID query prints Latin-1", is_sid_query, [](auto&, auto&) { return ProcessResult{0, "S-1-5-21-\xE9\r\n", {}}; }},
+        {"package query exits 1", is_package_query, [](auto&, auto&) { return ProcessResult{1, stable + "\r\n", {}}; }},
+        {"package query cannot start", is_package_query,
+         [](auto&, auto&) -> ProcessResult { throw StartError("powershell cannot be started"); }},
+        {"package query prints an overlong form", is_package_query,
+         [](auto&, auto&) { return ProcessResult{0, stable + "\xC0\xAF\r\n", {}}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc pc;
+        RecordingLog log;
+        pc.add_appx_package(stable);
+        pc.on_program("powershell.exe", [&](const ProcessRequest& request, SimulatedPc& machine) {
+            return c.query(request) ? c.answer(request, machine) : machine.default_tool(request);
+        });
+
+        EXPECT_THROW(remove_edge(pc, log, R"(C:\Vexmoor)", [] { return false; }), RunError);
+
+        EXPECT_EQ(log.entries().back(), (Entry{"\nRemoving Appx Packages\n", ""}));
+        EXPECT_EQ(pc.created_machine_keys(), Strings{});
+        EXPECT_EQ(pc.appx_packages(), Strings{stable});
+    }
+}
+
+TEST_F(StorePackages, EndsAtAKeyThatCannotBeCreatedBeforeThatPackagesCommandsAndName)
+{
+    pc.add_appx_package(stable);
+    pc.add_appx_package(legacy);
+    pc.cannot_create_machine_key(store + "Deprovisioned\\" + legacy);
+
+    EXPECT_THROW(remove_store_packages(pc, log), RunError);
+
+    EXPECT_EQ(pc.created_machine_keys(), (Strings{
+                                             store + "EndOfLife\\" + sid + "\\" + stable,
+                                             store + "EndOfLife\\S-1-5-18\\" + stable,
+                                             store + "Deprovisioned\\" + stable,
+                                             store + "EndOfLife\\" + sid + "\\" + legacy,
+                                             store + "EndOfLife\\S-1-5-18\\" + legacy,
+                                         }));
+    EXPECT_TRUE(pc.has_machine_key(store + "EndOfLife\\S-1-5-18\\" + legacy));
+    EXPECT_EQ(pc.children().size(), 4u) << "the second package's commands must not run";
+    EXPECT_EQ(log.entries(), (std::vector<Entry>{{" " + stable + "\n", ""}}));
+}
+
+}  // namespace
+}  // namespace vexmoor::test
