@@ -1,0 +1,156 @@
+# shellcheck shell=bash
+# Checks on the prefix after a run. Each check prints one line; end_checks fails the case
+# when any did not hold, so one run reports every fault it shows.
+failures=0
+
+start_checks() {
+    failures=0
+}
+
+check() {
+    local what=$1
+    shift
+    if "$@" >"$out/check.out" 2>&1; then
+        echo "ok   $what"
+    else
+        echo "FAIL $what"
+        sed 's/^/     /' "$out/check.out"
+        failures=$((failures + 1))
+    fi
+}
+
+end_checks() {
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed"
+        exit 1
+    fi
+}
+
+gone() { [ ! -e "$c/$1" ] && [ ! -L "$c/$1" ]; }
+kept() { [ -e "$c/$1" ]; }
+
+check_gone() {
+    local path
+    for path in "$@"; do check "removed: C:/$path" gone "$path"; done
+}
+
+check_kept() {
+    local path
+    for path in "$@"; do check "kept: C:/$path" kept "$path"; done
+}
+
+key_exists() { in_prefix reg query "$1" >/dev/null 2>&1; }
+key_absent() { ! key_exists "$1"; }
+check_key_kept() { check "kept: $1" key_exists "$1"; }
+check_key_gone() { check "removed: $1" key_absent "$1"; }
+
+# Lines of Wine's listings come in the file system's or the registry's order: sort both sides
+# of each run of detail lines that name entries of one folder (or values of one key).
+sorted_groups() {
+    local line key group="" lines=()
+    flush() {
+        [ ${#lines[@]} -eq 0 ] || printf '%s\n' "${lines[@]}" | LC_ALL=C sort
+        lines=()
+    }
+    while IFS= read -r line; do
+        case $line in
+            ' File: '* | ' Folder: '*) key=${line%\\*} ;;
+            ' Key: '*) key=key ;;
+            *) key="line:$line" ;;
+        esac
+        [ "$key" = "$group" ] || flush
+        group=$key
+        lines+=("$line")
+    done
+    flush
+}
+
+expect_log() {
+    local step=$1 expected=$2
+    printf '%s\n' "$expected" | sorted_groups >"$out/$step.expected-log"
+    log_of "$step" | sorted_groups >"$out/$step.log"
+    check "the log after $step is as expected (text and colours)" diff -u "$out/$step.expected-log" "$out/$step.log"
+    check "the view still shows the log's first line after $step" grep -qx 'top line: 0' "$out/$step.txt"
+}
+
+# check_calls FILE EXPECTED [sorted]: the stand-in's record, CR LF and the installer's own path aside.
+check_calls() {
+    local file=$1 expected=$2 order=${3:-}
+    printf '%s\n' "$expected" >"$out/$file.expected"
+    sed -E 's/\r$//; s/^("[^"]*\\setup\.exe"|[^ "]*\\setup\.exe) /SETUP /' "$state/$file" >"$out/$file" 2>/dev/null ||
+        : >"$out/$file"
+    if [ "$order" = sorted ]; then
+        LC_ALL=C sort -o "$out/$file.expected" "$out/$file.expected"
+        LC_ALL=C sort -o "$out/$file" "$out/$file"
+    fi
+    check "calls recorded in $file" diff -u "$out/$file.expected" "$out/$file"
+}
+
+ms="Program Files (x86)/Microsoft"
+
+check_browser_removed() {
+    check_gone "$ms/Edge/Application" "$ms/EdgeUpdate" "ProgramData/Microsoft/EdgeUpdate"
+    check_key_gone 'HKLM\SOFTWARE\WOW6432Node\Microsoft\Edge'
+    check_key_kept 'HKLM\SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate'
+}
+
+check_webview() {
+    if [ "$1" = removed ]; then
+        check_gone "$ms/EdgeWebView/Application"
+    else
+        check_kept "$ms/EdgeWebView/Application/124.0.2478.80/msedgewebview2.exe"
+    fi
+}
+
+check_store_packages() {
+    local store='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Appx\AppxAllUserStore' name
+    for name in "${edge_packages[@]}"; do
+        check_key_kept "$store\\EndOfLife\\$user_sid\\$name"
+        check_key_kept "$store\\EndOfLife\\S-1-5-18\\$name"
+        check_key_kept "$store\\Deprovisioned\\$name"
+    done
+    check "only the other package is left installed" \
+        diff <(echo Microsoft.WindowsCalculator_11.2210.0.0_x64__8wekyb3d8bbwe) <(tr -d '\r' <"$state/packages.txt")
+    check_calls powershell.calls "$(powershell_calls)"
+}
+
+run_values() {
+    in_prefix reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' | tr -d '\r' |
+        sed -n 's/^    \([^ ]*\) .*/\1/p' | LC_ALL=C sort
+}
+
+check_autostart_removed() {
+    check "only the decoy Run values are left" \
+        diff <(printf '%s\n' OneDriveMicrosoftEdge microsoftEdgeAutoLaunch_lowercase | LC_ALL=C sort) <(run_values)
+    check_key_gone 'HKLM\SOFTWARE\Microsoft\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE}'
+    check_key_kept 'HKLM\SOFTWARE\Microsoft\Active Setup\Installed Components\{89820200-ECBD-11cf-8B85-00AA005B4383}'
+    check_key_gone 'HKLM\SYSTEM\CurrentControlSet\Services\edgeupdate'
+    check_key_gone 'HKLM\SYSTEM\CurrentControlSet\Services\edgeupdatem'
+    check "only the decoy tasks are left" diff <(printf '%s\n' \
+        '"\Microsoft\Windows\Defrag\ScheduledDefrag","N/A","Ready"' \
+        '"\microsoftedge lower case","N/A","Ready"') <(tr -d '\r' <"$state/tasks.csv")
+    check_calls schtasks.calls "$(schtasks_calls)"
+    local tasks=windows/system32/tasks
+    check_gone "$tasks/MicrosoftEdgeUpdateTaskMachineCore{8A2C6E1B-6F6F-4C5E-9D6B-0D2C7B3D2F11}" \
+        "$tasks/MicrosoftEdgeUpdateTaskMachineUA{5B0F9B4A-7E2B-4A35-9B8F-0B1C9E6D7A22}" \
+        "$tasks/Microsoft/Edge/MicrosoftEdgeSync"
+    check_kept "$tasks/microsoftEdgeLower" "$tasks/OtherMicrosoftEdge" "$tasks/MicrosoftEdgeFolder/keep.xml" \
+        "$tasks/Microsoft/Windows/Defrag/ScheduledDefrag"
+}
+
+check_files_removed() {
+    local programs="ProgramData/Microsoft/Windows/Start Menu/Programs" apps=windows/SystemApps name
+    check_gone "$ms/Edge/Edge.dat" "users/alice/Desktop/edge.lnk" "users/alice/Desktop/Microsoft Edge.lnk" \
+        "users/bob/Desktop/EDGE.LNK" "users/Public/Desktop/Microsoft Edge.lnk" "$programs/Microsoft Edge.lnk" \
+        "$ms/Temp"
+    check_kept "users/alice/Desktop/edge notes.txt" "users/carol/Documents/edge.lnk" "users/desktop.ini" \
+        "$programs/Microsoft Edge Beta.lnk" "$ms/Office/keep.txt"
+    for name in "${system_executables[@]}"; do check_gone "windows/system32/$name"; done
+    check_kept windows/system32/microsoftedgedevtools.exe windows/system32/MicrosoftEdgeUpper.EXE \
+        windows/system32/MicrosoftEdgeHelper.dll windows/system32/NotMicrosoftEdge.exe
+    for name in "${system_app_folders[@]}"; do check_gone "$apps/${name//\\//}"; done
+    check_kept "$apps/Contoso.Shell_cw5n1h2txyewy/keep.txt" "$apps/microsoft.microsoftedge.lower/keep.txt" \
+        "$apps/Microsoft.Windows.Search_cw5n1h2txyewy/keep.txt" "vexmoor-link-target/precious.txt"
+    check_calls takeown.calls "$(takeown_calls)" sorted
+    check_calls icacls.calls "$(icacls_calls)" sorted
+}

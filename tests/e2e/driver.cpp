@@ -1,0 +1,472 @@
+// Drives the real program through its window, the way a user would, and reports what it shows.
+//   driver --start PROGRAM COMMAND...   starts PROGRAM, waits for its window, runs the commands
+//   driver --attach COMMAND...          the same with the window of a program already running
+// Commands:
+//   layout              checks the controls, their texts, styles and places
+//   untick              clicks the check box and checks that it is clear
+//   remove              types a line into the log, then posts one click on Remove
+//   remove-twice        the same with two clicks posted back to back
+//   wait-text TEXT SEC  waits until the log contains TEXT
+//   wait-finished SEC   waits until the log contains "Finished!"
+//   sleep MS
+//   dump                prints the log's first visible line, then the log with <colour>...</colour>
+//                       around each coloured run of characters
+//   exit SEC            posts a click on Exit, waits for the program to end, prints its status
+// Any check that fails prints "FAIL: ..." to standard error and ends with status 1.
+#include <windows.h>
+#include <richedit.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const wchar_t* window_title = L"Vexmoor - 5/07/2024 - Brindlecote";
+constexpr const wchar_t* typed_text = L"typed by the test before pressing Remove\r\n";
+
+struct Handle {
+    HANDLE h = nullptr;
+    Handle() = default;
+    explicit Handle(HANDLE handle) : h(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Handle& operator=(Handle&& other) noexcept
+    {
+        std::swap(h, other.h);
+        return *this;
+    }
+    ~Handle()
+    {
+        if (h)
+            CloseHandle(h);
+    }
+};
+
+std::string narrow(std::wstring_view text)
+{
+    if (text.empty())
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::wstring widen(const char* text)
+{
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
+    out.resize(static_cast<size_t>(size - 1));
+    return out;
+}
+
+void print(const std::string& text)
+{
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+[[noreturn]] void fail(const std::string& what)
+{
+    const std::string line = "FAIL: " + what + "\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    ExitProcess(1);
+}
+
+// Memory inside the program's process: rich edit messages that carry pointers are not
+// marshalled between processes, so their structures must live where the control reads them.
+class RemoteMemory {
+public:
+    RemoteMemory(HANDLE process, size_t size)
+        : process_(process), address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))
+    {
+        if (!address_)
+            fail("VirtualAllocEx in the program failed: " + std::to_string(GetLastError()));
+    }
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+    ~RemoteMemory() { VirtualFreeEx(process_, address_, 0, MEM_RELEASE); }
+
+    LPARAM address() const { return reinterpret_cast<LPARAM>(address_); }
+
+    template <typename T>
+    void write(const T& value, size_t offset = 0)
+    {
+        if (!WriteProcessMemory(process_, static_cast<char*>(address_) + offset, &value, sizeof value, nullptr))
+            fail("WriteProcessMemory failed: " + std::to_string(GetLastError()));
+    }
+    void read(void* into, size_t size, size_t offset = 0)
+    {
+        if (!ReadProcessMemory(process_, static_cast<char*>(address_) + offset, into, size, nullptr))
+            fail("ReadProcessMemory failed: " + std::to_string(GetLastError()));
+    }
+
+private:
+    HANDLE process_;
+    void* address_;
+};
+
+struct Controls {
+    HWND checkbox = nullptr;
+    HWND remove_button = nullptr;
+    HWND exit_button = nullptr;
+    HWND output_terminal = nullptr;
+    int count = 0;
+};
+
+struct Program {
+    Handle process;
+    HWND root = nullptr;
+    Controls controls;
+};
+
+std::wstring class_of(HWND window)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::wstring text_of(HWND window)
+{
+    // The program's thread is deaf during pauses and while it waits for a child: a timeout
+    // keeps a wedged program from wedging the test too.
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 20000, &length))
+        fail("the program did not answer WM_GETTEXTLENGTH within 20 s");
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+                             20000, &got))
+        fail("the program did not answer WM_GETTEXT within 20 s");
+    text.resize(got);
+    return text;
+}
+
+bool is_class(HWND window, const wchar_t* name)
+{
+    return lstrcmpiW(class_of(window).c_str(), name) == 0;
+}
+
+BOOL CALLBACK collect_control(HWND child, LPARAM context)
+{
+    auto& controls = *reinterpret_cast<Controls*>(context);
+    ++controls.count;
+    const std::wstring text = text_of(child);
+    if (is_class(child, L"Button") && text == L"Remove WebView")
+        controls.checkbox = child;
+    else if (is_class(child, L"Button") && text == L"Remove")
+        controls.remove_button = child;
+    else if (is_class(child, L"Button") && text == L"Exit")
+        controls.exit_button = child;
+    else if (class_of(child).find(L"RICHEDIT") == 0 || class_of(child).find(L"RichEdit") == 0)
+        controls.output_terminal = child;
+    return TRUE;
+}
+
+void find_window(Program& program, DWORD pid, int seconds)
+{
+    for (int waited = 0; waited < seconds * 10; ++waited) {
+        HWND found = FindWindowW(nullptr, window_title);
+        DWORD owner = 0;
+        if (found)
+            GetWindowThreadProcessId(found, &owner);
+        if (found && (pid == 0 || owner == pid) && IsWindowVisible(found)) {
+            program.root = found;
+            if (!program.process.h) {
+                program.process =
+                    Handle(OpenProcess(PROCESS_ALL_ACCESS, FALSE, owner));
+                if (!program.process.h)
+                    fail("cannot open the program's process: " + std::to_string(GetLastError()));
+            }
+            EnumChildWindows(found, collect_control, reinterpret_cast<LPARAM>(&program.controls));
+            const auto& c = program.controls;
+            if (!c.checkbox || !c.remove_button || !c.exit_button || !c.output_terminal)
+                fail("the window lacks a control: check box, Remove, Exit and a rich edit log are expected");
+            return;
+        }
+        if (program.process.h && WaitForSingleObject(program.process.h, 0) == WAIT_OBJECT_0)
+            fail("the program ended before showing its window");
+        Sleep(100);
+    }
+    fail("no visible window titled \"Vexmoor - 5/07/2024 - Brindlecote\" within " + std::to_string(seconds) + " s");
+}
+
+void start(Program& program, const wchar_t* path)
+{
+    std::wstring command_line = L"\"" + std::wstring(path) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(path, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        fail("cannot start " + narrow(path) + ": " + std::to_string(GetLastError()));
+    CloseHandle(info.hThread);
+    program.process = Handle(info.hProcess);
+    find_window(program, info.dwProcessId, 30);
+}
+
+RECT client_rect_of(HWND control, HWND root)
+{
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, root, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+std::string describe(const RECT& r)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "(%ld,%ld)-(%ld,%ld)", r.left, r.top, r.right, r.bottom);
+    return text;
+}
+
+void check_layout(const Program& program)
+{
+    std::vector<std::string> faults;
+    const auto expect = [&](bool holds, const std::string& what) {
+        if (!holds)
+            faults.push_back(what);
+    };
+    const auto& c = program.controls;
+    const int dpi = static_cast<int>(GetDpiForWindow(program.root));
+    const auto px = [&](int at96) { return MulDiv(at96, dpi, 96); };
+
+    RECT client{};
+    GetClientRect(program.root, &client);
+    const RECT box = client_rect_of(c.checkbox, program.root);
+    const RECT remove = client_rect_of(c.remove_button, program.root);
+    const RECT exit = client_rect_of(c.exit_button, program.root);
+    const RECT log = client_rect_of(c.output_terminal, program.root);
+    print("client " + describe(client) + " dpi " + std::to_string(dpi) + "\ncheckbox " + describe(box) +
+          "\nremove " + describe(remove) + "\nexit " + describe(exit) + "\nlog " + describe(log) + "\n");
+
+    expect(c.count == 4, "the window has " + std::to_string(c.count) + " controls, not 4");
+    expect(client.right == px(800) && client.bottom == px(500), "the client area is not 800 x 500");
+    expect(GetClassLongPtrW(program.root, GCLP_HICON) != 0 ||
+               SendMessageW(program.root, WM_GETICON, ICON_BIG, 0) != 0,
+           "the window has no icon");
+
+    const auto type = [](HWND button) { return GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK; };
+    expect(type(c.checkbox) == BS_AUTOCHECKBOX || type(c.checkbox) == BS_CHECKBOX, "Remove WebView is no check box");
+    expect(SendMessageW(c.checkbox, BM_GETCHECK, 0, 0) == BST_CHECKED, "Remove WebView is not ticked at start");
+    for (HWND button : {c.remove_button, c.exit_button})
+        expect(type(button) == BS_PUSHBUTTON || type(button) == BS_DEFPUSHBUTTON, "Remove or Exit is no push button");
+
+    const LONG log_style = GetWindowLongW(c.output_terminal, GWL_STYLE);
+    expect(log_style & ES_MULTILINE, "the log is not multi-line");
+    expect(log_style & WS_VSCROLL, "the log has no vertical scroll bar");
+    expect(!(log_style & WS_HSCROLL), "the log has a horizontal scroll bar");
+    expect(!(log_style & ES_READONLY), "the log is read-only");
+    expect(text_of(c.output_terminal).empty(), "the log is not empty at start");
+
+    expect(box.top == px(2), "the check box is not 2 px below the top");
+    expect(remove.top == box.bottom + px(4), "Remove is not 4 px below the check box");
+    expect(exit.top == remove.bottom + px(4), "Exit is not 4 px below Remove");
+    expect(log.top == exit.bottom + px(7), "the log is not 7 px below Exit");
+    for (const auto& [name, r] : {std::pair{"check box", box}, std::pair{"Remove", remove}, std::pair{"Exit", exit}}) {
+        expect(std::abs(r.left + r.right - client.right) <= 1, std::string(name) + " is not centred");
+        expect(r.right - r.left < client.right / 2, std::string(name) + " is stretched");
+    }
+    expect(log.left == 0 && log.right == client.right, "the log does not span the whole width");
+    expect(log.bottom <= client.bottom - px(5), "the log reaches into its 5 px below");
+    expect(log.bottom - log.top > px(100), "the log is too short to be the space left");
+
+    if (!faults.empty()) {
+        std::string all;
+        for (const auto& fault : faults)
+            all += "\n  " + fault;
+        fail("layout:" + all);
+    }
+    print("layout: ok\n");
+}
+
+void click(HWND button)
+{
+    // Posted, not sent: Remove runs the whole removal inside the click's handler.
+    if (!PostMessageW(button, BM_CLICK, 0, 0))
+        fail("PostMessage BM_CLICK failed");
+}
+
+void untick(const Program& program)
+{
+    HWND box = program.controls.checkbox;
+    SendMessageW(box, BM_CLICK, 0, 0);
+    if (SendMessageW(box, BM_GETCHECK, 0, 0) != BST_UNCHECKED)
+        fail("Remove WebView is still ticked after a click");
+    print("untick: ok\n");
+}
+
+void remove(const Program& program, int clicks)
+{
+    // A run must clear what the user typed; a line here also tells the new run's log from the last one's.
+    SendMessageW(program.controls.output_terminal, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed_text));
+    for (int i = 0; i < clicks; ++i)
+        click(program.controls.remove_button);
+}
+
+void wait_text(const Program& program, const std::wstring& text, int seconds)
+{
+    const DWORD until = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+    while (text_of(program.controls.output_terminal).find(text) == std::wstring::npos) {
+        if (WaitForSingleObject(program.process.h, 0) == WAIT_OBJECT_0)
+            fail("the program ended while waiting for \"" + narrow(text) + "\"");
+        if (static_cast<LONG>(GetTickCount() - until) > 0) {
+            print("log so far:\n" + narrow(text_of(program.controls.output_terminal)) + "\n");
+            fail("no \"" + narrow(text) + "\" in the log within " + std::to_string(seconds) + " s");
+        }
+        Sleep(100);
+    }
+}
+
+std::string colour_name(const CHARFORMAT2W& format, const CHARFORMAT2W& default_format)
+{
+    if ((format.dwEffects & CFE_AUTOCOLOR) ||
+        (!(default_format.dwEffects & CFE_AUTOCOLOR) && format.crTextColor == default_format.crTextColor))
+        return {};
+    const COLORREF c = format.crTextColor;
+    if (c == RGB(0x00, 0x80, 0x00))
+        return "green";
+    if (c == RGB(0xFF, 0x00, 0x00))
+        return "red";
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return hex;
+}
+
+void dump(const Program& program)
+{
+    HWND log = program.controls.output_terminal;
+    const LRESULT top_line = SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0);
+    print("top line: " + std::to_string(top_line) + "\n");
+
+    // Character positions count a paragraph break as one character, as EM_GETTEXTEX gives it by default.
+    RemoteMemory memory(program.process.h, 1 << 20);
+    GETTEXTLENGTHEX length_request{GTL_NUMCHARS | GTL_PRECISE, 1200};
+    memory.write(length_request);
+    const auto length = static_cast<size_t>(SendMessageW(log, EM_GETTEXTLENGTHEX, memory.address(), 0));
+    if (length * 2 + 4096 > (1 << 20))
+        fail("the log is too long to read");
+
+    GETTEXTEX text_request{};
+    text_request.cb = static_cast<DWORD>((length + 1) * sizeof(wchar_t));
+    text_request.flags = GT_DEFAULT;
+    text_request.codepage = 1200;
+    memory.write(text_request);
+    const size_t text_offset = 4096;
+    SendMessageW(log, EM_GETTEXTEX, memory.address(), memory.address() + text_offset);
+    std::wstring text(length, L'\0');
+    memory.read(text.data(), length * sizeof(wchar_t), text_offset);
+
+    CHARRANGE saved{};
+    memory.write(saved);
+    SendMessageW(log, EM_EXGETSEL, 0, memory.address());
+    memory.read(&saved, sizeof saved);
+
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof format;
+    format.dwMask = CFM_COLOR;
+    memory.write(format);
+    SendMessageW(log, EM_GETCHARFORMAT, SCF_DEFAULT, memory.address());
+    CHARFORMAT2W default_format{};
+    memory.read(&default_format, sizeof default_format);
+
+    std::string out;
+    std::string open;
+    for (size_t i = 0; i < length; ++i) {
+        memory.write(CHARRANGE{static_cast<LONG>(i), static_cast<LONG>(i + 1)});
+        SendMessageW(log, EM_EXSETSEL, 0, memory.address());
+        memory.write(format, 64);
+        SendMessageW(log, EM_GETCHARFORMAT, SCF_SELECTION, memory.address() + 64);
+        CHARFORMAT2W got{};
+        memory.read(&got, sizeof got, 64);
+        const std::string colour = colour_name(got, default_format);
+        if (colour != open) {
+            if (!open.empty())
+                out += "</" + open + ">";
+            if (!colour.empty())
+                out += "<" + colour + ">";
+            open = colour;
+        }
+        out += text[i] == L'\r' ? "\n" : narrow(std::wstring_view(&text[i], 1));
+    }
+    if (!open.empty())
+        out += "</" + open + ">";
+
+    // Put the selection and the scroll position back, so a later screenshot shows what the run left.
+    memory.write(saved);
+    SendMessageW(log, EM_EXSETSEL, 0, memory.address());
+    const LRESULT now_top = SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0);
+    SendMessageW(log, EM_LINESCROLL, 0, top_line - now_top);
+    print("--- log ---\n" + out + "\n--- end ---\n");
+}
+
+void exit_program(const Program& program, int seconds)
+{
+    click(program.controls.exit_button);
+    if (WaitForSingleObject(program.process.h, static_cast<DWORD>(seconds) * 1000) != WAIT_OBJECT_0)
+        fail("the program did not end within " + std::to_string(seconds) + " s of Exit");
+    DWORD status = 0;
+    GetExitCodeProcess(program.process.h, &status);
+    print("exit status: " + std::to_string(status) + "\n");
+}
+
+int number(const char* text)
+{
+    return std::atoi(text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        fail("usage: driver --start PROGRAM COMMAND... | driver --attach COMMAND...");
+    Program program;
+    int next = 2;
+    if (std::string(argv[1]) == "--start" && argc >= 3) {
+        start(program, widen(argv[2]).c_str());
+        next = 3;
+    } else if (std::string(argv[1]) == "--attach") {
+        find_window(program, 0, 10);
+    } else {
+        fail("the first argument is --start PROGRAM or --attach");
+    }
+
+    for (int i = next; i < argc; ++i) {
+        const std::string command = argv[i];
+        const auto argument = [&]() -> const char* {
+            if (i + 1 >= argc)
+                fail(command + " needs an argument");
+            return argv[++i];
+        };
+        if (command == "layout") {
+            check_layout(program);
+        } else if (command == "untick") {
+            untick(program);
+        } else if (command == "remove") {
+            remove(program, 1);
+        } else if (command == "remove-twice") {
+            remove(program, 2);
+        } else if (command == "wait-text") {
+            const std::wstring text = widen(argument());
+            wait_text(program, text, number(argument()));
+        } else if (command == "wait-finished") {
+            wait_text(program, L"Finished!", number(argument()));
+        } else if (command == "sleep") {
+            Sleep(static_cast<DWORD>(number(argument())));
+        } else if (command == "dump") {
+            dump(program);
+        } else if (command == "exit") {
+            exit_program(program, number(argument()));
+        } else {
+            fail("unknown command " + command);
+        }
+    }
+    return 0;
+}
