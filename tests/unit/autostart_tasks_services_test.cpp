@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/run_error.h"
+#include "removal/stages.h"
+#include "tests/unit/recording_log.h"
+#include "tests/unit/simulated_pc.h"
+
+namespace vexmoor::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::string system32 = R"(C:\Windows\System32\)";
+const std::string active_setup_key =
+    R"(SOFTWARE\Microsoft\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE})";
+const std::string run_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
+const std::string services_key = R"(SYSTEM\CurrentControlSet\Services\)";
+const std::string tasks = R"(C:\Windows\System32\Tasks)";
+
+Child reg_delete(const std::string& key)
+{
+    return {{system32 + "reg.exe", "delete", key, "/f"}, {}, true, true, Stream::inherit, Stream::inherit, 0};
+}
+
+const Child task_listing{{system32 + "schtasks.exe", "/query", "/fo", "csv"}, {}, true, true, Stream::capture, Stream::capture, 0};
+
+Child task_removal(const std::string& name)
+{
+    return {{system32 + "schtasks.exe", "/delete", "/tn", name, "/f"}, {}, true, true, Stream::discard, Stream::discard, 0};
+}
+
+Child service_removal(const std::string& name)
+{
+    return {{system32 + "sc.exe", "delete", name}, {}, true, true, Stream::capture, Stream::capture, 0};
+}
+
+Entry detail(const std::string& text)
+{
+    return {" " + text + "\n", ""};
+}
+
+class AutostartTasksServices : public testing::Test {
+protected:
+    AutostartTasksServices() { log.journal_into(pc.journal()); }
+    void run() { remove_autostart_tasks_services(pc, log); }
+
+    SimulatedPc pc;
+    RecordingLog log;
+};
+
+TEST_F(AutostartTasksServices, OnAPcWithoutEdgeOnlyAsksAndWritesNothing)
+{
+    run();
+
+    EXPECT_EQ(pc.children(), (std::vector<Child>{
+                                 reg_delete("HKLM\\" + active_setup_key),
+                                 task_listing,
+                                 service_removal("edgeupdate"),
+                                 service_removal("edgeupdatem"),
+                                 reg_delete("HKLM\\" + services_key + "edgeupdate"),
+                                 reg_delete("HKLM\\" + services_key + "edgeupdatem"),
+                             }));
+    EXPECT_EQ(log.entries(), std::vector<Entry>{});
+}
+
+TEST_F(AutostartTasksServices, DeletesTheActiveSetupEntryWithItsSubtreeOnly)
+{
+    pc.add_machine_key(active_setup_key + R"(\Sub)");
+    pc.add_machine_key(R"(SOFTWARE\Microsoft\Active Setup\Installed Components\{89820200-ECBD-11cf-8B85-00AA005B4340})");
+
+    run();
+
+    EXPECT_FALSE(pc.has_machine_key(active_setup_key));
+    EXPECT_FALSE(pc.has_machine_key(active_setup_key + R"(\Sub)"));
+    EXPECT_TRUE(pc.has_machine_key(R"(SOFTWARE\Microsoft\Active Setup\Installed Components\{89820200-ECBD-11cf-8B85-00AA005B4340})"));
+}
+
+// The Run block ends quietly at any error; the stage always goes on to the tasks.
+TEST(RunValues, DeletesValuesBeginningWithMicrosoftEdgeAndEndsQuietlyAtAnError)
+{
+    const struct {
+        const char* what;
+        std::optional<Strings> values;  // none: no Run key
+        std::string unreadable;
+        std::string undeletable;
+        std::vector<Entry> entries;
+        Strings left;
+    } cases[] = {
+        {"matches, decoys and neighbours",
+         Strings{"OneDrive", "MicrosoftEdgeAutoLaunch_0F1E", "MicrosoftEdgeUpdate", "microsoftedgeAutoLaunch",
+                 "AutoMicrosoftEdge", "MicrosoftEdge"},
+         "",
+         "",
+         {detail("Key: MicrosoftEdgeAutoLaunch_0F1E"), detail("Key: MicrosoftEdgeUpdate"), detail("Key: MicrosoftEdge")},
+         {"OneDrive", "microsoftedgeAutoLaunch", "AutoMicrosoftEdge"}},
+        {"no values", Strings{}, "", "", {}, {}},
+        {"no Run key", std::nullopt, "", "", {}, {}},
+        {"a value that cannot be deleted",
+         Strings{"MicrosoftEdgeA", "MicrosoftEdgeB", "Other"},
+         "",
+         "MicrosoftEdgeA",
+         {detail("Key: MicrosoftEdgeA")},
+         {"MicrosoftEdgeA", "MicrosoftEdgeB", "Other"}},
+        {"a name that cannot be read",
+         Strings{"MicrosoftEdgeA", "Locked", "MicrosoftEdgeB"},
+         "Locked",
+         "",
+         {},
+         {"MicrosoftEdgeA", "Locked", "MicrosoftEdgeB"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc pc;
+        RecordingLog log;
+        if (c.values)
+            pc.add_user_key(run_key, *c.values);
+        if (!c.unreadable.empty())
+            pc.cannot_read_value(run_key, c.unreadable);
+        if (!c.undeletable.empty())
+            pc.cannot_delete_value(run_key, c.undeletable);
+
+        EXPECT_NO_THROW(remove_autostart_tasks_services(pc, log));
+
+        EXPECT_EQ(log.entries(), c.entries);
+        if (c.values) {
+            EXPECT_EQ(pc.user_values(run_key), c.left);
+        }
+        EXPECT_EQ(pc.open_user_keys(), 0);
+        EXPECT_EQ(pc.children_of("schtasks.exe").size(), 1u);
+    }
+}
+
+TEST_F(AutostartTasksServices, LogsEachRunValueBeforeDeletingIt)
+{
+    pc.add_user_key(run_key, {"MicrosoftEdgeAutoLaunch_0F1E", "MicrosoftEdgeUpdate"});
+
+    run();
+
+    const Strings journal(pc.journal().begin() + 1, pc.journal().begin() + 7);
+    EXPECT_EQ(journal, (Strings{
+                           "log  Key: MicrosoftEdgeAutoLaunch_0F1E\n",
+                           "refresh",
+                           "delete value MicrosoftEdgeAutoLaunch_0F1E",
+                           "log  Key: MicrosoftEdgeUpdate\n",
+                           "refresh",
+                           "delete value MicrosoftEdgeUpdate",
+                       }));
+}
+
+// As schtasks prints it: a blank line, a header, and a header again before each task folder.
+const std::string listing =
+    "\r\n"
+    "\"TaskName\",\"Next Run Time\",\"Status\" (MicrosoftEdge)\r\n"
+    "\"\\MicrosoftEdgeUpdateTaskMachineCore\",\"12/16/2026 10:00:00 AM\",\"Ready\"\r\n"
+    "\"\\OneDrive Standalone Update Task\",\"N/A\",\"Ready\"\r\n"
+    "\"\\microsoftedgeLower\",\"N/A\",\"Ready\"\r\n"
+    "\r\n"
+    "\"TaskName\",\"Next Run Time\",\"Status\"\r\n"
+    "\"\\Vendor\\Sub\\MicrosoftEdge, with a comma\",\"N/A\",\"Ready\"\r\n"
+    "\"\\Vendor\\MicrosoftEdge \"\"quoted\"\" task\",\"N/A\",\"Ready\"\r\n"
+    "\"\\Vendor\\MicrosoftEdge Caf\xE9\",\"N/A\",\"Ready\"\r\n"
+    "\"\\MicrosoftEdgeUpdateTaskMachineCore\",\"12/16/2026 10:00:00 AM\",\"Ready\"\r\n"
+    "\"\\MicrosoftEdgeUpdateTaskMachineUA\",\"N/A\",\"Disabled\"\r\n";
+
+TEST_F(AutostartTasksServices, DeletesEveryListedTaskWhoseLineNamesMicrosoftEdgeAfterLoggingIt)
+{
+    pc.set_task_listing({listing, 0});
+
+    run();
+
+    const Strings names = {
+        R"(\MicrosoftEdgeUpdateTaskMachineCore)",
+        R"(\Vendor\Sub\MicrosoftEdge, with a comma)",
+        R"(\Vendor\MicrosoftEdge "quoted" task)",
+        "\\Vendor\\MicrosoftEdge Caf\xC3\xA9",
+        R"(\MicrosoftEdgeUpdateTaskMachineCore)",
+        R"(\MicrosoftEdgeUpdateTaskMachineUA)",
+    };
+    std::vector<Child> removals;
+    std::vector<Entry> entries;
+    Strings journal;
+    for (const auto& name : names) {
+        removals.push_back(task_removal(name));
+        entries.push_back(detail("Task: " + name));
+        journal.insert(journal.end(), {"log  Task: " + name + "\n", "refresh", "run schtasks.exe /delete /tn " + name + " /f"});
+    }
+    const auto run_by_schtasks = pc.children_of("schtasks.exe");
+    EXPECT_EQ(run_by_schtasks.front(), task_listing);
+    EXPECT_EQ(std::vector<Child>(run_by_schtasks.begin() + 1, run_by_schtasks.end()), removals);
+    EXPECT_EQ(log.entries(), entries);
+    EXPECT_EQ(Strings(pc.journal().begin() + 2, pc.journal().begin() + 2 + 18), journal);
+}
+
+TEST_F(AutostartTasksServices, UsesWhateverTheListingPrintedWhateverItsStatus)
+{
+    const struct {
+        std::string out;
+        std::uint32_t status;
+        std::vector<Entry> entries;
+    } cases[] = {
+        {"", 1, {}},
+        {"\"TaskName\",\"Next Run Time\",\"Status\"\r\n", 0, {}},
+        {"\"TaskName\"\r\n\"\\MicrosoftEdgeUpdateTaskMachineCore\",\"N/A\",\"Ready\"\r\n", 1,
+         {detail(R"(Task: \MicrosoftEdgeUpdateTaskMachineCore)")}},
+    };
+    for (const auto& c : cases) {
+        SimulatedPc machine;
+        RecordingLog written;
+        machine.set_task_listing({c.out, c.status});
+
+        EXPECT_NO_THROW(remove_autostart_tasks_services(machine, written));
+
+        EXPECT_EQ(written.entries(), c.entries) << c.out;
+        EXPECT_EQ(machine.children_of("sc.exe").size(), 2u);
+    }
+}
+
+TEST_F(AutostartTasksServices, EndsBeforeDeletingAnyTaskWhenTheListingCannotBeDecoded)
+{
+    pc.set_task_listing({listing, 0});
+    pc.cannot_decode(listing);
+    pc.add_file(tasks + R"(\MicrosoftEdgeUpdateTaskMachineCore)");
+
+    EXPECT_THROW(run(), RunError);
+
+    EXPECT_EQ(pc.children_of("schtasks.exe"), std::vector<Child>{task_listing});
+    EXPECT_EQ(log.entries(), std::vector<Entry>{});
+    EXPECT_TRUE(pc.exists(tasks + R"(\MicrosoftEdgeUpdateTaskMachineCore)"));
+}
+
+TEST_F(AutostartTasksServices, RemovesTaskFilesBeginningWithMicrosoftEdgeInEveryTaskFolder)
+{
+    for (const char* file : {R"(\MicrosoftEdgeUpdateTaskMachineCore)", R"(\OneDrive Standalone Update Task)",
+                             R"(\microsoftedgeLower)", R"(\Vendor\MicrosoftEdgeUpdateTaskMachineUA)",
+                             R"(\Vendor\AMicrosoftEdge)", R"(\Vendor\Deep\MicrosoftEdgeDeep)",
+                             R"(\MicrosoftEdgeFolder\keep)"})
+        pc.add_file(tasks + file);
+    pc.add_file(tasks + R"(\Locked\MicrosoftEdgeUnreadable)");
+    pc.cannot_list(tasks + R"(\Locked)");
+
+    run();
+
+    EXPECT_EQ(pc.paths_under(tasks), (Strings{
+                                          tasks + R"(\OneDrive Standalone Update Task)",
+                                          tasks + R"(\microsoftedgeLower)",
+                                          tasks + R"(\Vendor)",
+                                          tasks + R"(\Vendor\AMicrosoftEdge)",
+                                          tasks + R"(\Vendor\Deep)",
+                                          tasks + R"(\MicrosoftEdgeFolder)",
+                                          tasks + R"(\MicrosoftEdgeFolder\keep)",
+                                          tasks + R"(\Locked)",
+                                          tasks + R"(\Locked\MicrosoftEdgeUnreadable)",
+                                      }));
+    EXPECT_EQ(log.entries(), std::vector<Entry>{});
+}
+
+TEST_F(AutostartTasksServices, EndsWhenATaskFileCannotBeRemoved)
+{
+    pc.add_file(tasks + R"(\MicrosoftEdgeUpdateTaskMachineCore)");
+    pc.cannot_remove(tasks + R"(\MicrosoftEdgeUpdateTaskMachineCore)");
+    pc.add_service("edgeupdate");
+
+    EXPECT_THROW(run(), RunError);
+
+    EXPECT_EQ(pc.children_of("sc.exe"), std::vector<Child>{});
+    EXPECT_TRUE(pc.has_service("edgeupdate"));
+}
+
+TEST(Services, LogsOnlyTheServicesScDeletedAndDeletesBothKeysRegardless)
+{
+    const struct {
+        Strings services;
+        std::vector<Entry> entries;
+    } cases[] = {
+        {{"edgeupdate", "edgeupdatem"}, {detail("Service: edgeupdate"), detail("Service: edgeupdatem")}},
+        {{"edgeupdatem"}, {detail("Service: edgeupdatem")}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        SimulatedPc pc;
+        RecordingLog log;
+        log.journal_into(pc.journal());
+        for (const auto& service : c.services)
+            pc.add_service(service);
+        pc.add_machine_key(services_key + R"(edgeupdate\Parameters)");
+        pc.add_machine_key(services_key + "edgeupdatem");
+        pc.add_machine_key(services_key + "edgeupdatex");
+
+        remove_autostart_tasks_services(pc, log);
+
+        EXPECT_EQ(log.entries(), c.entries);
+        EXPECT_EQ(pc.children_of("sc.exe"), (std::vector<Child>{service_removal("edgeupdate"), service_removal("edgeupdatem")}));
+        EXPECT_FALSE(pc.has_machine_key(services_key + "edgeupdate"));
+        EXPECT_FALSE(pc.has_machine_key(services_key + "edgeupdatem"));
+        EXPECT_TRUE(pc.has_machine_key(services_key + "edgeupdatex"));
+        // Each line comes right after its own sc, and both keys only after both services.
+        const auto& journal = pc.journal();
+        const auto sc = std::find(journal.begin(), journal.end(), "run sc.exe delete edgeupdate");
+        ASSERT_NE(sc, journal.end());
+        Strings expected = {"run sc.exe delete edgeupdate"};
+        if (c.services.size() == 2)
+            expected.insert(expected.end(), {"log  Service: edgeupdate\n", "refresh"});
+        expected.push_back("run sc.exe delete edgeupdatem");
+        if (!c.services.empty())
+            expected.insert(expected.end(), {"log  Service: edgeupdatem\n", "refresh"});
+        expected.push_back(R"(run reg.exe delete HKLM\SYSTEM\CurrentControlSet\Services\edgeupdate /f)");
+        expected.push_back(R"(run reg.exe delete HKLM\SYSTEM\CurrentControlSet\Services\edgeupdatem /f)");
+        EXPECT_EQ(Strings(sc, journal.end()), expected);
+    }
+}
+
+}  // namespace
+}  // namespace vexmoor::test
