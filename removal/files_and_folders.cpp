@@ -95,12 +95,13 @@ void remove_browser_key(System& system)
 
 // The folder's path never goes into a command line: the interpreter would expand %...% in it.
 // takeown and icacls get it as an argument, each only after the one before succeeded, and the
-// tree is then removed here without following any link inside it.
+// tree is then removed here without following any link inside it. A tool that cannot be
+// started stops the chain as a failed one would under `&&`; it does not end the run.
 void remove_system_app_folder(System& system, const std::string& path)
 {
-    if (system.run(console_tool(system, {"takeown", "/f", path, "/r", "/d", "y"})).exit_status != 0)
+    if (run_ignoring_start_failure(system, console_tool(system, {"takeown", "/f", path, "/r", "/d", "y"})) != 0)
         return;
-    if (system.run(console_tool(system, {"icacls", path, "/grant", "administrators:F", "/t"})).exit_status != 0)
+    if (run_ignoring_start_failure(system, console_tool(system, {"icacls", path, "/grant", "administrators:F", "/t"})) != 0)
         return;
     try {
         system.remove_tree(path);
