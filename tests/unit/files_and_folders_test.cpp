@@ -1,0 +1,410 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/run_error.h"
+#include "removal/stages.h"
+#include "tests/unit/recording_log.h"
+#include "tests/unit/simulated_pc.h"
+
+namespace vexmoor::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::string system32 = R"(C:\Windows\System32)";
+const std::string apps = R"(C:\Windows\SystemApps)";
+const std::string data_file = R"(C:\Program Files (x86)\Microsoft\Edge\Edge.dat)";
+const std::string start_menu_shortcut = R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Microsoft Edge.lnk)";
+const std::string browser_key = R"(SOFTWARE\WOW6432Node\Microsoft\Edge)";
+const std::string temp_folder = R"(C:\Program Files (x86)\Microsoft\Temp)";
+
+Child quiet_tool(Strings argv)
+{
+    argv.front() = system32 + "\\" + argv.front();
+    return {argv, {}, true, true, Stream::discard, Stream::discard, 0};
+}
+
+Child tool(Strings argv)
+{
+    argv.front() = system32 + "\\" + argv.front();
+    return {argv, {}, true, true, Stream::inherit, Stream::inherit, 0};
+}
+
+const Child browser_key_removal{{system32 + R"(\reg.exe)", "delete", "HKLM\\" + browser_key, "/f"}, {}, true, true,
+                                Stream::discard, Stream::inherit, 0};
+const Child temp_removal{{}, R"(rmdir /q /s "C:\Program Files (x86)\Microsoft\Temp")", true, true,
+                         Stream::discard, Stream::discard, 0};
+
+Entry detail(const std::string& text)
+{
+    return {" " + text + "\n", ""};
+}
+
+// The journal from the first line that begins with `from`, up to the one before `to`.
+Strings journal_between(const Strings& journal, const std::string& from, const std::string& to)
+{
+    auto starts = [](const std::string& prefix) {
+        return [prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; };
+    };
+    const auto first = std::find_if(journal.begin(), journal.end(), starts(from));
+    return Strings(first, std::find_if(first, journal.end(), starts(to)));
+}
+
+class FilesAndFolders : public testing::Test {
+protected:
+    FilesAndFolders() { log.journal_into(pc.journal()); }
+    void run() { remove_files_and_folders(pc, log); }
+
+    SimulatedPc pc;
+    RecordingLog log;
+};
+
+TEST_F(FilesAndFolders, OnAPcWithoutEdgeDeletesTheBrowserKeyAndTheTempFolderOnly)
+{
+    pc.add_machine_key(browser_key + R"(\BLBeacon)");
+    pc.add_file(temp_folder + R"(\EdgeUpdate\log.txt)");
+
+    run();
+
+    EXPECT_EQ(pc.children(), (std::vector<Child>{browser_key_removal, temp_removal}));
+    EXPECT_FALSE(pc.has_machine_key(browser_key));
+    EXPECT_FALSE(pc.exists(temp_folder));
+    EXPECT_TRUE(pc.exists(R"(C:\Program Files (x86)\Microsoft)"));
+    EXPECT_EQ(log.entries(), std::vector<Entry>{});
+}
+
+TEST_F(FilesAndFolders, RemovesTheDataFileOnlyWhenItIsAFile)
+{
+    pc.add_file(data_file);
+    run();
+    EXPECT_FALSE(pc.exists(data_file));
+
+    SimulatedPc machine;
+    RecordingLog written;
+    machine.add_folder(data_file);
+    EXPECT_NO_THROW(remove_files_and_folders(machine, written));
+    EXPECT_TRUE(machine.exists(data_file));
+    EXPECT_EQ(written.entries(), std::vector<Entry>{});
+}
+
+TEST_F(FilesAndFolders, RemovesDesktopShortcutsOfEveryProfileQuietly)
+{
+    pc.add_file(R"(C:\Users\Alice\Desktop\edge.lnk)");
+    pc.add_file(R"(C:\Users\Alice\Desktop\Microsoft Edge.lnk)");
+    pc.add_file(R"(C:\Users\Alice\Desktop\Microsoft Edge Beta.lnk)");
+    pc.add_file(R"(C:\Users\Public\Desktop\MICROSOFT EDGE.LNK)");
+    pc.add_file(R"(C:\Users\Bob\Documents\edge.lnk)");
+    pc.add_file(R"(C:\Users\desktop.ini)");
+
+    run();
+
+    EXPECT_EQ(pc.paths_under(R"(C:\Users)"), (Strings{
+                                                 R"(C:\Users\Alice)",
+                                                 R"(C:\Users\Alice\Desktop)",
+                                                 R"(C:\Users\Alice\Desktop\Microsoft Edge Beta.lnk)",
+                                                 R"(C:\Users\Public)",
+                                                 R"(C:\Users\Public\Desktop)",
+                                                 R"(C:\Users\Bob)",
+                                                 R"(C:\Users\Bob\Documents)",
+                                                 R"(C:\Users\Bob\Documents\edge.lnk)",
+                                                 R"(C:\Users\desktop.ini)",
+                                             }));
+    EXPECT_EQ(log.entries(), std::vector<Entry>{});
+}
+
+TEST_F(FilesAndFolders, EndsWhenTheProfilesFolderCannotBeListed)
+{
+    pc.cannot_list(R"(C:\Users)");
+    EXPECT_THROW(run(), RunError);
+    EXPECT_EQ(pc.children(), std::vector<Child>{});
+}
+
+TEST_F(FilesAndFolders, LogsTheStartMenuShortcutAfterRemovingIt)
+{
+    pc.add_file(start_menu_shortcut);
+
+    run();
+
+    EXPECT_EQ(log.entries(), std::vector<Entry>{detail("File: " + start_menu_shortcut)});
+    EXPECT_EQ(journal_between(pc.journal(), "remove", "run"),
+              (Strings{"remove " + start_menu_shortcut, "log  File: " + start_menu_shortcut + "\n", "refresh"}));
+}
+
+TEST_F(FilesAndFolders, EndsBeforeTheStartMenuLineWhenTheShortcutCannotBeRemoved)
+{
+    pc.add_file(start_menu_shortcut);
+    pc.cannot_remove(start_menu_shortcut);
+    EXPECT_THROW(run(), RunError);
+    EXPECT_EQ(log.entries(), std::vector<Entry>{});
+
+    SimulatedPc machine;
+    RecordingLog written;
+    machine.add_folder(start_menu_shortcut);
+    EXPECT_THROW(remove_files_and_folders(machine, written), RunError);
+    EXPECT_EQ(written.entries(), std::vector<Entry>{});
+}
+
+class SystemExecutables : public FilesAndFolders {
+protected:
+    SystemExecutables()
+    {
+        // Only names that begin with "MicrosoftEdge" and end with ".exe", letter case included.
+        for (const char* name : {"reg.exe", "MicrosoftEdge.exe", "MicrosoftEdgeCP.EXE", "microsoftedgewebview.exe",
+                                 "MicrosoftEdgeSH.exe", "MicrosoftEdgeSH.exe.bak", "EdgeMicrosoftEdge.exe"})
+            pc.add_file(system32 + "\\" + name);
+    }
+    const std::string edge = system32 + R"(\MicrosoftEdge.exe)";
+    const std::string edge_sh = system32 + R"(\MicrosoftEdgeSH.exe)";
+};
+
+TEST_F(SystemExecutables, TakesGrantsLogsThenRemovesEachMatchingExecutableInScanOrder)
+{
+    pc.set_environment("USER", "bob");
+
+    run();
+
+    Strings expected;
+    for (const auto& path : {edge, edge_sh}) {
+        expected.insert(expected.end(), {
+                                            "run takeown.exe /f " + path,
+                                            "run icacls.exe " + path + " /inheritance:e /grant bob:(OI)(CI)F /T /C",
+                                            "log  File: " + path + "\n",
+                                            "refresh",
+                                            "remove " + path,
+                                        });
+    }
+    EXPECT_EQ(journal_between(pc.journal(), "run takeown", "run reg"), expected);
+    EXPECT_EQ(pc.children()[0], quiet_tool({"takeown.exe", "/f", edge}));
+    EXPECT_EQ(pc.children()[1], quiet_tool({"icacls.exe", edge, "/inheritance:e", "/grant", "bob:(OI)(CI)F", "/T", "/C"}));
+    EXPECT_EQ(log.entries(), (std::vector<Entry>{detail("File: " + edge), detail("File: " + edge_sh)}));
+    EXPECT_EQ(pc.paths_under(system32), (Strings{
+                                            system32 + R"(\Tasks)",
+                                            system32 + R"(\reg.exe)",
+                                            system32 + R"(\MicrosoftEdgeCP.EXE)",
+                                            system32 + R"(\microsoftedgewebview.exe)",
+                                            system32 + R"(\MicrosoftEdgeSH.exe.bak)",
+                                            system32 + R"(\EdgeMicrosoftEdge.exe)",
+                                        }));
+}
+
+TEST(UserName, IsTheFirstNonEmptyOfLognameUserLnameAndUsername)
+{
+    const struct {
+        Strings logname_user_lname_username;  // "-": not set
+        std::string grantee;
+    } cases[] = {
+        {{"lena", "ulf", "lars", "Alice"}, "lena"},
+        {{"", "ulf", "lars", "Alice"}, "ulf"},
+        {{"-", "", "lars", "Alice"}, "lars"},
+        {{"-", "-", "", "Alice"}, "Alice"},
+    };
+    const Strings variables = {"LOGNAME", "USER", "LNAME", "USERNAME"};
+    for (const auto& c : cases) {
+        SimulatedPc pc;
+        RecordingLog log;
+        pc.add_file(system32 + R"(\MicrosoftEdge.exe)");
+        for (std::size_t i = 0; i < variables.size(); ++i) {
+            if (c.logname_user_lname_username[i] == "-")
+                pc.unset_environment(variables[i]);
+            else
+                pc.set_environment(variables[i], c.logname_user_lname_username[i]);
+        }
+
+        remove_files_and_folders(pc, log);
+
+        const auto icacls = pc.children_of("icacls.exe");
+        ASSERT_EQ(icacls.size(), 1u);
+        EXPECT_EQ(icacls[0].argv[4], c.grantee + ":(OI)(CI)F");
+    }
+}
+
+TEST_F(FilesAndFolders, EndsWithoutAUserNameEvenWithNothingToRemove)
+{
+    pc.unset_environment("USERNAME");
+    pc.set_environment("USER", "");
+
+    EXPECT_THROW(run(), RunError);
+
+    EXPECT_EQ(pc.children(), std::vector<Child>{});
+}
+
+TEST_F(SystemExecutables, CarriesOnWhenTakeownOrIcaclsCannotBeStartedOrFails)
+{
+    pc.cannot_start("takeown.exe");
+    pc.on_program("icacls.exe", [](const ProcessRequest&, SimulatedPc&) { return ProcessResult{5, {}, {}}; });
+
+    EXPECT_NO_THROW(run());
+
+    EXPECT_EQ(pc.children_of("icacls.exe").size(), 2u) << "each grant is tried whatever takeown did";
+    EXPECT_EQ(log.entries(), (std::vector<Entry>{detail("File: " + edge), detail("File: " + edge_sh)}));
+    EXPECT_FALSE(pc.exists(edge));
+    EXPECT_FALSE(pc.exists(edge_sh));
+
+    SimulatedPc machine;
+    RecordingLog written;
+    machine.add_file(edge);
+    machine.cannot_start("icacls.exe");
+    EXPECT_NO_THROW(remove_files_and_folders(machine, written));
+    EXPECT_FALSE(machine.exists(edge));
+}
+
+TEST_F(SystemExecutables, EndsAfterTheLineOfAnExecutableThatCannotBeRemoved)
+{
+    pc.cannot_remove(edge);
+    EXPECT_THROW(run(), RunError);
+    EXPECT_EQ(log.entries(), std::vector<Entry>{detail("File: " + edge)});
+    EXPECT_TRUE(pc.exists(edge_sh));
+
+    // A folder whose name matches cannot be removed as a file either.
+    SimulatedPc machine;
+    RecordingLog written;
+    machine.add_folder(system32 + R"(\MicrosoftEdgeUpdate.exe)");
+    EXPECT_THROW(remove_files_and_folders(machine, written), RunError);
+    EXPECT_EQ(written.entries(), std::vector<Entry>{detail("File: " + system32 + R"(\MicrosoftEdgeUpdate.exe)")});
+}
+
+TEST_F(FilesAndFolders, EndsWhenTheSystemFolderCannotBeListed)
+{
+    pc.cannot_list(system32);
+    EXPECT_THROW(run(), RunError);
+    EXPECT_EQ(pc.children(), std::vector<Child>{});
+}
+
+TEST_F(FilesAndFolders, KeepsTheBrowserKeyWhileTheInstallMarkerExists)
+{
+    pc.add_machine_key(browser_key);
+    pc.add_file(edge_install_marker);
+
+    run();
+
+    EXPECT_TRUE(pc.has_machine_key(browser_key));
+    EXPECT_EQ(pc.children(), std::vector<Child>{temp_removal});
+}
+
+// Folder names as they appear under SystemApps; only the beginning of a name is tested.
+class SystemAppFolders : public FilesAndFolders {
+protected:
+    SystemAppFolders()
+    {
+        pc.add_file(edge_app + R"(\MicrosoftEdge.exe)");
+        pc.add_file(apps + R"(\microsoft.microsoftedge_lower\keep.txt)");
+        pc.add_file(apps + R"(\Microsoft.MicrosoftEdge.txt)");
+        pc.add_file(nested + R"(\resources.pri)");
+        pc.add_folder(devtools);
+        pc.add_file(apps + R"(\Microsoft.Windows.Search_cw5n1h2txyewy\keep.txt)");
+    }
+
+    Strings chain(const std::string& path)
+    {
+        return {"log  Folder: " + path + "\n", "refresh", "run takeown.exe /f " + path + " /r /d y",
+                "run icacls.exe " + path + " /grant administrators:F /t", "remove tree " + path};
+    }
+
+    const std::string edge_app = apps + R"(\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)";
+    const std::string nested = apps + R"(\Microsoft.Windows.Search_cw5n1h2txyewy\Deep\Microsoft.MicrosoftEdge.Stable_1)";
+    const std::string devtools = apps + R"(\Microsoft.MicrosoftEdgeDevToolsClient_8wekyb3d8bbwe)";
+};
+
+TEST_F(SystemAppFolders, LogsTakesGrantsAndRemovesEveryFolderWhoseNameBeginsSoAtAnyDepth)
+{
+    run();
+
+    Strings expected = chain(edge_app);
+    for (const auto& more : {chain(devtools), chain(nested)})
+        expected.insert(expected.end(), more.begin(), more.end());
+    EXPECT_EQ(journal_between(pc.journal(), "log  Folder", "run cmd"), expected);
+    EXPECT_EQ(pc.children_of("takeown.exe")[0], tool({"takeown.exe", "/f", edge_app, "/r", "/d", "y"}));
+    EXPECT_EQ(pc.children_of("icacls.exe")[0], tool({"icacls.exe", edge_app, "/grant", "administrators:F", "/t"}));
+    EXPECT_EQ(pc.paths_under(apps), (Strings{
+                                        apps + R"(\microsoft.microsoftedge_lower)",
+                                        apps + R"(\microsoft.microsoftedge_lower\keep.txt)",
+                                        apps + R"(\Microsoft.MicrosoftEdge.txt)",
+                                        apps + R"(\Microsoft.Windows.Search_cw5n1h2txyewy)",
+                                        apps + R"(\Microsoft.Windows.Search_cw5n1h2txyewy\Deep)",
+                                        apps + R"(\Microsoft.Windows.Search_cw5n1h2txyewy\keep.txt)",
+                                    }));
+    EXPECT_EQ(log.entries(), (std::vector<Entry>{detail("Folder: " + edge_app), detail("Folder: " + devtools),
+                                                 detail("Folder: " + nested)}));
+}
+
+TEST_F(SystemAppFolders, RunsEachStepOfTheChainOnlyAfterTheOneBeforeSucceeded)
+{
+    const struct {
+        const char* what;
+        std::uint32_t takeown;
+        std::uint32_t icacls;
+        bool unremovable;
+        Strings steps;
+    } cases[] = {
+        {"takeown fails", 1, 0, false, {"run takeown.exe /f " + edge_app + " /r /d y"}},
+        {"icacls fails", 0, 1332, false,
+         {"run takeown.exe /f " + edge_app + " /r /d y", "run icacls.exe " + edge_app + " /grant administrators:F /t"}},
+        {"removal fails", 0, 0, true,
+         {"run takeown.exe /f " + edge_app + " /r /d y", "run icacls.exe " + edge_app + " /grant administrators:F /t",
+          "remove tree " + edge_app}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc machine;
+        RecordingLog written;
+        written.journal_into(machine.journal());
+        machine.add_file(edge_app + R"(\MicrosoftEdge.exe)");
+        machine.add_file(edge_app + R"(\Microsoft.MicrosoftEdge.Inner\locked.dat)");
+        if (c.unremovable)
+            machine.cannot_remove(edge_app + R"(\Microsoft.MicrosoftEdge.Inner\locked.dat)");
+        machine.on_program("takeown.exe", [&](const ProcessRequest&, SimulatedPc&) { return ProcessResult{c.takeown, {}, {}}; });
+        machine.on_program("icacls.exe", [&](const ProcessRequest&, SimulatedPc&) { return ProcessResult{c.icacls, {}, {}}; });
+
+        EXPECT_NO_THROW(remove_files_and_folders(machine, written));
+
+        auto expected = Strings{"log  Folder: " + edge_app + "\n", "refresh"};
+        expected.insert(expected.end(), c.steps.begin(), c.steps.end());
+        // The folder survived, so the walk goes into it and finds the next one.
+        expected.insert(expected.end(), {"log  Folder: " + edge_app + R"(\Microsoft.MicrosoftEdge.Inner)" + "\n", "refresh"});
+        EXPECT_EQ(journal_between(machine.journal(), "log  Folder", "run takeown.exe /f " + edge_app + "\\"), expected);
+        EXPECT_TRUE(machine.exists(edge_app));
+        EXPECT_EQ(written.last_line(), " Folder: " + edge_app + R"(\Microsoft.MicrosoftEdge.Inner)");
+    }
+}
+
+TEST_F(SystemAppFolders, RemovesALinkThatMatchesWithoutTouchingItsTarget)
+{
+    pc.add_file(R"(C:\Elsewhere\keep.txt)");
+    pc.add_link(apps + R"(\Microsoft.MicrosoftEdge.Link)", R"(C:\Elsewhere)");
+
+    run();
+
+    EXPECT_FALSE(pc.exists(apps + R"(\Microsoft.MicrosoftEdge.Link)"));
+    EXPECT_TRUE(pc.exists(R"(C:\Elsewhere\keep.txt)"));
+}
+
+TEST_F(SystemAppFolders, CarriesOnWhenTakeownCannotBeStarted)
+{
+    pc.cannot_start("takeown.exe");
+
+    EXPECT_NO_THROW(run());
+
+    EXPECT_EQ(pc.children_of("icacls.exe"), std::vector<Child>{});
+    EXPECT_TRUE(pc.exists(edge_app));
+    EXPECT_EQ(pc.children().back(), temp_removal);
+}
+
+TEST_F(SystemAppFolders, SkipsUnreadableFoldersAndAMissingSystemAppsFolder)
+{
+    pc.cannot_list(apps + R"(\Microsoft.Windows.Search_cw5n1h2txyewy)");
+    run();
+    EXPECT_TRUE(pc.exists(nested));
+    EXPECT_FALSE(pc.exists(edge_app));
+
+    SimulatedPc machine;
+    RecordingLog written;
+    machine.remove_tree(apps);
+    EXPECT_NO_THROW(remove_files_and_folders(machine, written));
+    EXPECT_EQ(machine.children().back(), temp_removal);
+}
+
+}  // namespace
+}  // namespace vexmoor::test
