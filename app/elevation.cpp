@@ -1,0 +1,67 @@
+#include "app/elevation.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vexmoor::app {
+namespace {
+
+constexpr std::wstring_view relaunch_marker = L"--elevated";
+
+// The exe's own path, however long.
+std::wstring own_path()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+}  // namespace
+
+bool has_administrator_rights()
+{
+    return IsUserAnAdmin() != FALSE;
+}
+
+bool started_by_relaunch()
+{
+    int count = 0;
+    const std::unique_ptr<LPWSTR, decltype(&LocalFree)> arguments(
+        CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+    if (!arguments)
+        return false;
+    for (int i = 1; i < count; ++i) {
+        if (arguments.get()[i] == relaunch_marker)
+            return true;
+    }
+    return false;
+}
+
+void relaunch_elevated()
+{
+    // Nothing can be done about a refused prompt or a failed start: the answer is not looked at.
+    ShellExecuteW(nullptr, L"runas", own_path().c_str(), std::wstring(relaunch_marker).c_str(), nullptr,
+                  SW_SHOWNORMAL);
+    ExitProcess(0);
+}
+
+void report_missing_rights()
+{
+    MessageBoxW(nullptr,
+                L"Vexmoor needs administrator rights to remove Microsoft Edge, and Windows did not "
+                L"grant them.\n\nStart Vexmoor again from an administrator account.",
+                L"Vexmoor", MB_OK | MB_ICONERROR);
+}
+
+}  // namespace vexmoor::app

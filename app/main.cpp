@@ -1,0 +1,65 @@
+// The program's entry: start-up in the order the window, the rights check and the controls
+// need, then the event loop.
+#include <windows.h>
+
+#include <exception>
+
+#include "app/elevation.h"
+#include "app/main_window.h"
+#include "app/message_loop.h"
+#include "app/start_decision.h"
+#include "platform/win32/unicode.h"
+#include "platform/win32/win32_system.h"
+
+namespace {
+
+// DLLs that load later on demand come from the system folder only, never from the exe's own
+// folder, where a download may have left a planted one. Windows 7 without its 2011 loader
+// update lacks the call: there at least the current folder goes out of the search.
+void restrict_dll_search()
+{
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    const auto set_default = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    if (!set_default || !set_default(LOAD_LIBRARY_SEARCH_SYSTEM32))
+        SetDllDirectoryW(L"");
+}
+
+int start(HINSTANCE instance, int show_command)
+{
+    using namespace vexmoor;
+
+    app::MainWindow window;
+    app::create_root(window, instance);
+
+    switch (decide_start(app::has_administrator_rights(), app::started_by_relaunch())) {
+    case start_action::relaunch:
+        app::relaunch_elevated();
+    case start_action::refuse:
+        app::report_missing_rights();
+        DestroyWindow(window.root);
+        return 1;
+    case start_action::run:
+        break;
+    }
+
+    window.webview_var = true;
+    window.system = make_win32_system();
+    app::place_controls(window, show_command);
+    return app::run_message_loop();
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command)
+{
+    restrict_dll_search();
+    try {
+        return start(instance, show_command);
+    } catch (const std::exception& error) {
+        // Only start-up gets here (the run keeps its errors to itself), so there is no window
+        // to speak through.
+        MessageBoxW(nullptr, vexmoor::win32::widen(error.what()).c_str(), L"Vexmoor", MB_OK | MB_ICONERROR);
+        return 1;
+    }
+}
