@@ -152,6 +152,21 @@ TEST_F(AutostartTasksServices, LogsEachRunValueBeforeDeletingIt)
                        }));
 }
 
+// The window stops a run from its refresh with an exception of its own; the Run block, which
+// swallows the run's errors, must let that one through.
+TEST_F(AutostartTasksServices, LetsAStopFromTheWindowThroughTheRunValuesBlock)
+{
+    struct Stopped {};
+    pc.add_user_key(run_key, {"MicrosoftEdgeAutoLaunch_0F1E"});
+    log.on_refresh = [](int) { throw Stopped{}; };
+
+    EXPECT_THROW(run(), Stopped);
+
+    EXPECT_EQ(pc.user_values(run_key), Strings{"MicrosoftEdgeAutoLaunch_0F1E"});
+    EXPECT_EQ(pc.open_user_keys(), 0);
+    EXPECT_EQ(pc.children_of("schtasks.exe"), std::vector<Child>{});
+}
+
 // As schtasks prints it: a blank line, a header, and a header again before each task folder.
 const std::string listing =
     "\r\n"
