@@ -1,0 +1,39 @@
+// The floor for the start-up benchmark: the least a Win32 program with a RichEdit window can
+// do before it is ready for input. Nothing here but what every such program needs.
+#include <windows.h>
+
+namespace {
+
+LRESULT CALLBACK floor_procedure(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, w, l);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
+{
+    LoadLibraryExW(L"msftedit.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = floor_procedure;
+    window_class.hInstance = instance;
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    window_class.lpszClassName = L"VexmoorFloor";
+    RegisterClassW(&window_class);
+    HWND root = CreateWindowExW(0, L"VexmoorFloor", L"Vexmoor floor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 816, 539, nullptr, nullptr, instance, nullptr);
+    CreateWindowExW(0, L"RICHEDIT50W", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0, 80, 800, 400,
+                    root, nullptr, instance, nullptr);
+    ShowWindow(root, show);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}

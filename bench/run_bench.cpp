@@ -1,0 +1,210 @@
+// Figures for one removal run and for its walks, measured inside a simulated installation.
+//   run_bench overhead RESOURCE_DIR EXPECTED_CHILDREN   a full run with stand-ins that answer at once
+//   run_bench tasks N                                   task-folder walk over N files, then N with 1% Edge's
+//   run_bench apps N                                    system-apps walk over N folders, then N with 1% Edge's
+//   run_bench log N                                     N lines appended to the real log view
+// Refuses to act outside a simulated installation: it removes what the run removes.
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/log_view.h"
+#include "bench/timing_system.h"
+#include "platform/win32/unicode.h"
+#include "platform/win32/win32_system.h"
+#include "removal/remove_edge.h"
+#include "removal/stages.h"
+
+namespace vexmoor::bench {
+
+double now_seconds()
+{
+    static const LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+namespace {
+
+struct NullLog final : ProgressLog {
+    void clear() override {}
+    void append(std::string_view, std::string_view) override {}
+    void define_tag(std::string_view, std::string_view) override {}
+    void refresh() override {}
+};
+
+void make_file(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+int overhead(const std::string& resource_dir, int expected_children)
+{
+    TimingSystem system(make_win32_system());
+    NullLog log;
+    const double start = now_seconds();
+    try {
+        remove_edge(system, log, resource_dir, [] { return true; });
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "the run ended early: %s\n", error.what());
+        return 1;
+    }
+    const double wall = now_seconds() - start;
+    const double own = wall - system.pause_seconds - system.child_seconds;
+    const double share = own / wall;
+    std::printf("run overhead\t%.0f ms of %.0f ms (pauses %.0f ms, children %.0f ms)\t%.1f %%\tgoal <= 5 %%\t%s\n",
+                own * 1000, wall * 1000, system.pause_seconds * 1000, system.child_seconds * 1000, share * 100,
+                verdict(share <= 0.05));
+    std::printf("children started\t%d\t%d\tgoal = %d\t%s\n", system.children, system.children, expected_children,
+                verdict(system.children == expected_children));
+    return 0;
+}
+
+// Lays out count items below top, in groups of a hundred; every hundredth one is Edge's when
+// matching. folders: the items are folders (with a file inside), else files.
+void lay_out(const std::wstring& top, int count, bool folders, bool matching, const std::wstring& edge_prefix)
+{
+    CreateDirectoryW(top.c_str(), nullptr);
+    for (int i = 0; i < count; ++i) {
+        const std::wstring group = top + L"\\group" + std::to_wstring(i / 100);
+        if (i % 100 == 0)
+            CreateDirectoryW(group.c_str(), nullptr);
+        const bool edge = matching && i % 100 == 50;
+        const std::wstring item = group + L"\\" + (edge ? edge_prefix : L"Item") + std::to_wstring(i);
+        if (folders) {
+            CreateDirectoryW(item.c_str(), nullptr);
+            make_file(item + L"\\AppxManifest.xml");
+        } else {
+            make_file(item);
+        }
+    }
+}
+
+// Seconds for one stage over count items: median of three, each on a fresh layout.
+template <typename Stage>
+double time_stage(Stage stage, const std::wstring& top, int count, bool folders, bool matching,
+                  const std::wstring& edge_prefix)
+{
+    std::vector<double> times;
+    for (int round = 0; round < 3; ++round) {
+        auto windows = make_win32_system();
+        windows->remove_tree(win32::narrow(top));
+        lay_out(top, count, folders, matching, edge_prefix);
+        TimingSystem system(std::move(windows), true);
+        NullLog log;
+        const double start = now_seconds();
+        stage(system, log);
+        times.push_back(now_seconds() - start);
+    }
+    make_win32_system()->remove_tree(win32::narrow(top));
+    return median(times);
+}
+
+int scale(const char* what, int count)
+{
+    const bool tasks = std::string(what) == "tasks";
+    const std::wstring top = tasks ? L"C:\\Windows\\System32\\Tasks\\VexmoorBench" : L"C:\\Windows\\SystemApps\\VexmoorBench";
+    const std::wstring edge_prefix = tasks ? L"MicrosoftEdgeBench" : L"Microsoft.MicrosoftEdgeBench";
+    const auto stage = [&](System& system, ProgressLog& log) {
+        if (tasks)
+            remove_autostart_tasks_services(system, log);
+        else
+            remove_files_and_folders(system, log);
+    };
+    const double base = time_stage(stage, top, 0, !tasks, false, edge_prefix);
+    for (const bool matching : {false, true}) {
+        const double half = time_stage(stage, top, count / 2, !tasks, matching, edge_prefix) - base;
+        const double full = time_stage(stage, top, count, !tasks, matching, edge_prefix) - base;
+        const double growth = full / half;
+        std::printf("walk %s, %s\t%d items %.0f ms, %d items %.0f ms\t%.2fx\tgoal <= 2.2x\t%s\n",
+                    tasks ? "task files" : "system app folders", matching ? "1 % Edge's" : "none Edge's", count / 2,
+                    half * 1000, count, full * 1000, growth, verdict(growth <= 2.2));
+    }
+    return 0;
+}
+
+LRESULT CALLBACK plain_window(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    return DefWindowProcW(window, message, w, l);
+}
+
+int log_lines(int count)
+{
+    auto rich_edit = app::load_rich_edit();
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = plain_window;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"VexmoorLogBench";
+    RegisterClassW(&window_class);
+    HWND root = CreateWindowExW(0, window_class.lpszClassName, L"log bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                816, 539, nullptr, nullptr, window_class.hInstance, nullptr);
+    HWND view = app::create_log_view(root, 1);
+    MoveWindow(view, 0, 80, 800, 400, TRUE);
+    app::LogView log(view, [] { return false; });
+    log.define_tag("green", "#008000");
+
+    std::vector<double> block_seconds;
+    double block_start = now_seconds();
+    for (int i = 1; i <= count; ++i) {
+        const std::string line = " Task: \\Microsoft\\Edge\\MicrosoftEdgeUpdateTaskMachineCore" + std::to_string(i) + "\n";
+        log.append(line, i % 10 == 0 ? "green" : "");
+        log.refresh();
+        if (i % 1000 == 0) {
+            block_seconds.push_back(now_seconds() - block_start);
+            block_start = now_seconds();
+        }
+    }
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    DestroyWindow(root);
+
+    const double growth = block_seconds.back() / block_seconds.front();
+    std::printf("log appends\tfirst 1000 %.0f ms, last 1000 %.0f ms (%d lines)\t%.2fx\tgoal <= 1.5x\t%s\n",
+                block_seconds.front() * 1000, block_seconds.back() * 1000, count, growth, verdict(growth <= 1.5));
+    const double peak_mib = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
+    std::printf("peak working set during the log\t%.1f MiB\t%.1f MiB\tgoal <= 24 MiB\t%s\n", peak_mib, peak_mib,
+                verdict(peak_mib <= 24));
+    return 0;
+}
+
+}  // namespace
+}  // namespace vexmoor::bench
+
+int main(int argc, char** argv)
+{
+    using namespace vexmoor::bench;
+    if (GetFileAttributesW(L"C:\\vexmoor-test-world") == INVALID_FILE_ATTRIBUTES) {
+        std::fprintf(stderr, "run_bench: not a simulated installation (no C:\\vexmoor-test-world); nothing done\n");
+        return 3;
+    }
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "overhead" && argc == 4)
+        return overhead(argv[2], std::atoi(argv[3]));
+    if ((mode == "tasks" || mode == "apps") && argc == 3)
+        return scale(argv[1], std::atoi(argv[2]));
+    if (mode == "log" && argc == 3)
+        return log_lines(std::atoi(argv[2]));
+    std::fprintf(stderr, "usage: run_bench overhead RESOURCE_DIR EXPECTED | tasks N | apps N | log N\n");
+    return 2;
+}

@@ -1,0 +1,56 @@
+// A System that forwards to Windows and keeps count: children started, time spent on them
+// (from creation to the end of the wait), time paused. It can also answer every child at
+// once without starting it, so a walk can be timed on its own.
+#pragma once
+
+#include <memory>
+
+#include "platform/system.h"
+
+namespace vexmoor::bench {
+
+double now_seconds();
+
+struct TimingSystem final : System {
+    explicit TimingSystem(std::unique_ptr<System> windows, bool answer_at_once = false)
+        : inner(std::move(windows)), fake_children(answer_at_once)
+    {
+    }
+
+    ProcessResult run(const ProcessRequest& request) override
+    {
+        ++children;
+        if (fake_children)
+            return {};
+        const double start = now_seconds();
+        auto result = inner->run(request);
+        child_seconds += now_seconds() - start;
+        return result;
+    }
+    void pause(int seconds) override
+    {
+        const double start = now_seconds();
+        inner->pause(seconds);
+        pause_seconds += now_seconds() - start;
+    }
+
+    std::optional<std::string> decode_ansi(const std::string& bytes) override { return inner->decode_ansi(bytes); }
+    std::string system_folder() override { return inner->system_folder(); }
+    bool exists(const std::string& path) override { return inner->exists(path); }
+    bool is_file(const std::string& path) override { return inner->is_file(path); }
+    std::vector<FolderEntry> list_folder(const std::string& path) override { return inner->list_folder(path); }
+    std::optional<FolderId> folder_id(const std::string& path) override { return inner->folder_id(path); }
+    void remove_file(const std::string& path) override { inner->remove_file(path); }
+    void remove_tree(const std::string& path) override { inner->remove_tree(path); }
+    void create_machine_key(const std::string& subkey) override { inner->create_machine_key(subkey); }
+    std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override { return inner->open_user_key(subkey); }
+    std::optional<std::string> environment(const std::string& name) override { return inner->environment(name); }
+
+    std::unique_ptr<System> inner;
+    bool fake_children;
+    int children = 0;
+    double child_seconds = 0;
+    double pause_seconds = 0;
+};
+
+}  // namespace vexmoor::bench
