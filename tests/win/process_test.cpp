@@ -1,0 +1,231 @@
+// Child processes through the Windows layer, against real children under Wine.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/command_line.h"
+#include "platform/run_error.h"
+#include "platform/win32/process.h"
+#include "tests/win/support.h"
+
+namespace vexmoor::test {
+namespace {
+
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using win32::run_process;
+
+ProcessRequest capture_out(std::vector<std::string> argv)
+{
+    ProcessRequest request;
+    request.argv = std::move(argv);
+    request.out = Stream::capture;
+    return request;
+}
+
+std::vector<std::string> echo(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{helper("echo_args")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+}
+
+TEST(ProcessArguments, EveryArgumentReachesTheChildUnchanged)
+{
+    const std::vector<std::string> cases{
+        "",
+        "plain",
+        "two words",
+        "tab\there",
+        R"(say "hi")",
+        R"(")",
+        R"("")",
+        R"(trailing\)",
+        R"(trailing\\)",
+        R"(C:\Program Files (x86)\)",
+        R"(back\"quote)",
+        R"(back\\"quote)",
+        R"(a\\b\c)",
+        "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82",
+    };
+    for (const auto& argument : cases) {
+        SCOPED_TRACE("argument [" + argument + "]");
+        const auto argv = echo({argument, "after"});
+        const auto result = run_process(capture_out(argv));
+        EXPECT_EQ(result.exit_status, 0u);
+        EXPECT_THAT(echoed_arguments(result.out), ElementsAreArray(argv));
+    }
+}
+
+TEST(ProcessArguments, ProgramPathWithSpacesAndParenthesesStarts)
+{
+    const Scratch scratch;
+    const std::string program = scratch.folder(R"(Program Files (x86)\Echo Tool)") + "\\echo args.exe";
+    copy_file(helper("echo_args"), program);
+
+    const std::vector<std::string> argv{program, "one"};
+    const auto result = run_process(capture_out(argv));
+    EXPECT_THAT(echoed_arguments(result.out), ElementsAreArray(argv));
+}
+
+TEST(ProcessOutput, BothStreamsCapturedAtOnceNeverStallTheChild)
+{
+    constexpr std::size_t mebibytes = 8;
+    auto request = capture_out({helper("flood"), std::to_string(mebibytes)});
+    request.err = Stream::capture;
+
+    const auto result = run_process(request);
+
+    EXPECT_EQ(result.exit_status, 0u);
+    EXPECT_EQ(result.out.size(), mebibytes << 20);
+    EXPECT_EQ(result.err.size(), mebibytes << 20);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), 'o'), static_cast<std::ptrdiff_t>(result.out.size()));
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), 'e'), static_cast<std::ptrdiff_t>(result.err.size()));
+}
+
+TEST(ProcessOutput, OneCapturedStreamIsReadToItsEnd)
+{
+    auto request = capture_out({helper("flood"), "2"});
+    request.err = Stream::discard;
+
+    const auto result = run_process(request);
+
+    EXPECT_EQ(result.exit_status, 0u);
+    EXPECT_EQ(result.out.size(), std::size_t{2} << 20);
+    EXPECT_TRUE(result.err.empty());
+}
+
+// What the child sees of its start-up record and its standard handles. A stream not
+// redirected must reach the child as no handle at all; a discarded one as the null device.
+TEST(ProcessStartup, ChildSeesTheRequestedShowStateAndStreams)
+{
+    struct Case {
+        bool hidden;
+        Stream out;
+        Stream err;
+        const char* report;
+    };
+    const Case cases[] = {
+        {true, Stream::capture, Stream::inherit, "show=yes,0 out=pipe err=none\n"},
+        {false, Stream::capture, Stream::discard, "show=no,-1 out=pipe err=char\n"},
+        {true, Stream::discard, Stream::capture, "show=yes,0 out=char err=pipe\n"},
+        {false, Stream::capture, Stream::capture, "show=no,-1 out=pipe err=pipe\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        ProcessRequest request;
+        request.argv = {helper("startup_info")};
+        request.hidden = c.hidden;
+        request.out = c.out;
+        request.err = c.err;
+
+        const auto result = run_process(request);
+
+        EXPECT_EQ(c.out == Stream::capture ? result.out : result.err, c.report);
+    }
+}
+
+TEST(ProcessExit, StatusIsTheChildsOwnFullValue)
+{
+    for (const std::uint32_t status : {0u, 1u, 255u, 256u, 65535u, 0x7FFFFFFFu, 0xC0000409u, 0xFFFFFFFEu}) {
+        SCOPED_TRACE(status);
+        ProcessRequest request;
+        request.argv = {helper("exit_with"), std::to_string(status)};
+        EXPECT_EQ(run_process(request).exit_status, status);
+    }
+}
+
+TEST(ProcessExit, ChildNotWaitedForRunsOnAfterTheCallReturns)
+{
+    const Scratch scratch;
+    const std::string gate = scratch.path() + "\\gate";
+    const std::string done = scratch.path() + "\\done";
+    ProcessRequest request;
+    request.argv = {helper("wait_for_gate"), gate, done};
+    request.wait = false;
+
+    // The child ends with 3 unless it sees the gate, which only opens after the call.
+    EXPECT_EQ(run_process(request).exit_status, 0u);
+    scratch.file("gate");
+
+    bool finished = false;
+    for (int tick = 0; tick < 300 && !finished; ++tick) {
+        finished = GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (!finished)
+            Sleep(100);
+    }
+    EXPECT_TRUE(finished) << "the child never saw the gate";
+}
+
+TEST(ProcessStart, ProgramThatCannotBeStartedIsAStartError)
+{
+    const Scratch scratch;
+    const std::string programs[] = {
+        scratch.path() + "\\missing.exe",
+        scratch.file("not a program.exe", "plain text, not an executable"),
+    };
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program);
+        ProcessRequest request;
+        request.argv = {program, "argument"};
+        try {
+            run_process(request);
+            ADD_FAILURE() << "started";
+        } catch (const StartError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(program));
+            EXPECT_THAT(error.what(), HasSubstr("(error "));
+        }
+    }
+}
+
+ProcessRequest shell_line(std::string line)
+{
+    ProcessRequest request;
+    request.shell_line = std::move(line);
+    request.out = Stream::capture;
+    return request;
+}
+
+TEST(ProcessShellLine, RemovesAFolderWhosePathHoldsSpacesAndParentheses)
+{
+    const Scratch scratch;
+    const std::string temp = scratch.folder(R"(Program Files (x86)\Microsoft\Temp)");
+    scratch.file(R"(Program Files (x86)\Microsoft\Temp\inner\file.txt)");
+    const std::string decoy = scratch.file(R"(Program Files (x86)\Microsoft\keep.txt)");
+
+    const auto result = run_process(shell_line("rmdir /q /s \"" + temp + "\""));
+
+    EXPECT_EQ(result.exit_status, 0u);
+    EXPECT_EQ(GetFileAttributesA(temp.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesA(decoy.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A line that begins with a quoted program and holds further quotes is where the
+// interpreter's quote stripping bites: its arguments must come back as written.
+TEST(ProcessShellLine, InterpreterGetsTheLineIntact)
+{
+    const Scratch scratch;
+    const std::string program = scratch.folder(R"(Program Files (x86)\Echo Tool)") + "\\echo args.exe";
+    copy_file(helper("echo_args"), program);
+
+    const auto quoted = run_process(shell_line(join_command_line({program, "a (b)", "c d"})));
+    EXPECT_THAT(echoed_arguments(quoted.out), ElementsAreArray({program, std::string("a (b)"), std::string("c d")}));
+
+    const auto built_in = run_process(shell_line(R"(echo "C:\A (x86)\b c" "two")"));
+    EXPECT_EQ(built_in.out, "\"C:\\A (x86)\\b c\" \"two\"\r\n");
+}
+
+TEST(ProcessShellLine, StatusIsTheLinesOwn)
+{
+    ProcessRequest request;
+    request.shell_line = "exit /b 7";
+    EXPECT_EQ(run_process(request).exit_status, 7u);
+}
+
+}  // namespace
+}  // namespace vexmoor::test

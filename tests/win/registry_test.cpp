@@ -1,0 +1,124 @@
+// Registry keys and values through the Windows layer, under test-only keys removed afterwards.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/run_error.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/unicode.h"
+
+namespace vexmoor::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
+using ::testing::UnorderedElementsAreArray;
+using win32::widen;
+
+// A key of this test's own under SOFTWARE\VexmoorTest, deleted with everything below it.
+class TestKey {
+public:
+    explicit TestKey(HKEY root) : root_(root)
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        subkey_ = std::string("SOFTWARE\\VexmoorTest\\") + test->name() + "-" + std::to_string(GetCurrentProcessId());
+        RegDeleteTreeW(root_, widen(subkey_).c_str());
+    }
+    TestKey(const TestKey&) = delete;
+    TestKey& operator=(const TestKey&) = delete;
+    ~TestKey() { RegDeleteTreeW(root_, widen(subkey_).c_str()); }
+
+    const std::string& subkey() const { return subkey_; }
+
+    bool has(const std::string& below) const
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(root_, widen(subkey_ + "\\" + below).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(key);
+        return true;
+    }
+
+    void set_values(const std::vector<std::string>& names) const
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(root_, widen(subkey_).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        for (const auto& name : names) {
+            const DWORD data = 1;
+            RegSetValueExW(key, widen(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
+        }
+        RegCloseKey(key);
+    }
+
+private:
+    HKEY root_;
+    std::string subkey_;
+};
+
+TEST(MachineKey, CreatedTogetherWithMissingParents)
+{
+    const TestKey test(HKEY_LOCAL_MACHINE);
+    win32::create_machine_key(test.subkey() + "\\EOLApps\\Package_1.0_neutral__8wekyb3d8bbwe");
+    EXPECT_TRUE(test.has("EOLApps\\Package_1.0_neutral__8wekyb3d8bbwe"));
+    // Creating a key that is there already just opens it.
+    win32::create_machine_key(test.subkey() + "\\EOLApps");
+    EXPECT_TRUE(test.has("EOLApps\\Package_1.0_neutral__8wekyb3d8bbwe"));
+}
+
+TEST(MachineKey, FailureNamesTheKey)
+{
+    // A key name may not be longer than 255 characters.
+    const std::string too_long = "SOFTWARE\\VexmoorTest\\" + std::string(300, 'k');
+    try {
+        win32::create_machine_key(too_long);
+        ADD_FAILURE() << "created";
+    } catch (const RunError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("HKEY_LOCAL_MACHINE\\" + too_long));
+        EXPECT_THAT(error.what(), HasSubstr("(error "));
+    }
+}
+
+TEST(UserKey, CountsNamesAndDeletesValues)
+{
+    const TestKey test(HKEY_CURRENT_USER);
+    // Longer than the 255 characters a fixed buffer might allow for.
+    const std::string long_name = "Microsoft Edge Update " + std::string(300, 'x');
+    const std::string non_ascii = "MicrosoftEdgeAutoLaunch_\xC3\x9C\xE6\x97\xA5";
+    test.set_values({"First", long_name, non_ascii});
+
+    const auto key = win32::open_user_key(test.subkey());
+    ASSERT_EQ(key->value_count(), 3u);
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0; i < key->value_count(); ++i)
+        names.push_back(key->value_name(i));
+    EXPECT_THAT(names, UnorderedElementsAre("First", long_name, non_ascii));
+
+    key->delete_value(non_ascii);
+    key->delete_value("First");
+    ASSERT_EQ(key->value_count(), 1u);
+    EXPECT_EQ(key->value_name(0), long_name);
+}
+
+TEST(UserKey, FailuresAreErrors)
+{
+    const TestKey test(HKEY_CURRENT_USER);
+    test.set_values({"Only"});
+    const auto key = win32::open_user_key(test.subkey());
+
+    EXPECT_THROW(key->value_name(1), RunError);
+    EXPECT_THROW(key->delete_value("Missing"), RunError);
+    try {
+        win32::open_user_key(test.subkey() + "\\Missing");
+        ADD_FAILURE() << "opened";
+    } catch (const RunError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("HKEY_CURRENT_USER\\" + test.subkey() + "\\Missing"));
+    }
+}
+
+}  // namespace
+}  // namespace vexmoor::test
