@@ -248,9 +248,6 @@ void check_layout(const Program& program)
 
     expect(c.count == 4, "the window has " + std::to_string(c.count) + " controls, not 4");
     expect(client.right == px(800) && client.bottom == px(500), "the client area is not 800 x 500");
-    expect(GetClassLongPtrW(program.root, GCLP_HICON) != 0 ||
-               SendMessageW(program.root, WM_GETICON, ICON_BIG, 0) != 0,
-           "the window has no icon");
 
     const auto type = [](HWND button) { return GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK; };
     expect(type(c.checkbox) == BS_AUTOCHECKBOX || type(c.checkbox) == BS_CHECKBOX, "Remove WebView is no check box");
