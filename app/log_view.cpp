@@ -77,22 +77,6 @@ private:
     POINT scroll_{};
 };
 
-// Lines break between any two characters, not only between words, so a long path fills each
-// line to the edge.
-int CALLBACK break_anywhere(LPWSTR, int position, int length, int code)
-{
-    switch (code) {
-    case WB_ISDELIMITER:
-        return TRUE;
-    case WB_LEFT:
-        return position > 0 ? position - 1 : 0;
-    case WB_RIGHT:
-        return position < length ? position + 1 : length;
-    default:
-        return position;
-    }
-}
-
 }  // namespace
 
 UniqueModule load_rich_edit()
@@ -119,9 +103,10 @@ HWND create_log_view(HWND parent, int id)
         throw std::runtime_error("Could not create the log view: " + win32::error_text(GetLastError()));
     // The default limit of 32K characters applies to typing; the user may type into the log.
     SendMessageW(view, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
-    // Wrap at the window's edge rather than at a printer's line width.
+    // Wrap at the window's edge rather than at a printer's line width. Lines break between
+    // words, and inside a word only when it is wider than the view: a word-break procedure
+    // that allows a break anywhere is taken by Wine's RichEdit as blanks, hiding the rest.
     SendMessageW(view, EM_SETTARGETDEVICE, 0, 0);
-    SendMessageW(view, EM_SETWORDBREAKPROC, 0, reinterpret_cast<LPARAM>(&break_anywhere));
     return view;
 }
 
