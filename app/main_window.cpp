@@ -305,6 +305,11 @@ void create_root(MainWindow& window, HINSTANCE instance)
 
 void place_controls(MainWindow& window, int show_command)
 {
+    // Common controls 6 (the manifest asks for them) register their button class when their
+    // DLL loads: loading it here does not leave that to Windows.
+    const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&classes);
+
     window.checkbox = create_button(window.root, L"Remove WebView", BS_AUTOCHECKBOX, checkbox_id);
     SendMessageW(window.checkbox, BM_SETCHECK, window.webview_var ? BST_CHECKED : BST_UNCHECKED, 0);
     window.remove_button = create_button(window.root, L"Remove", BS_PUSHBUTTON, remove_button_id);
