@@ -298,7 +298,8 @@ void create_root(MainWindow& window, HINSTANCE instance)
                          nullptr, nullptr, instance, &window))
         fail("Could not create the main window");
     window.dpi = dpi_for_window(window.root);
-    const SIZE fitted = window_size_for_client(client_width, client_height, root_style, 0, window.dpi);
+    const SIZE fitted = window_size_for_client(scale(client_width, window.dpi), scale(client_height, window.dpi),
+                                               root_style, 0, window.dpi);
     SetWindowPos(window.root, nullptr, 0, 0, fitted.cx, fitted.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     apply_icons(window);
 }
