@@ -6,6 +6,8 @@ edge_packages=(
     Microsoft.MicrosoftEdge.Stable_124.0.2478.80_neutral__8wekyb3d8bbwe
     Microsoft.MicrosoftEdgeDevToolsClient_1000.19041.1023.0_neutral_neutral_8wekyb3d8bbwe
 )
+edge_run_values=(MicrosoftEdgeAutoLaunch_0123ABCD)
+for profile in $(seq 12); do edge_run_values+=("MicrosoftEdgeAutoLaunch_Profile$profile"); done
 user_sid=S-1-5-21-3623811015-3361044348-30300820-1013
 edge_tasks=(
     '\MicrosoftEdgeUpdateTaskMachineCore{8A2C6E1B-6F6F-4C5E-9D6B-0D2C7B3D2F11}'
@@ -33,7 +35,7 @@ full_log() {
     printf '\nRemoving Appx Packages\n'
     printf ' %s\n' "${edge_packages[@]}"
     printf '\nRemoving Other\n'
-    printf ' Key: MicrosoftEdgeAutoLaunch_0123ABCD\n'
+    printf ' Key: %s\n' "${edge_run_values[@]}"
     printf ' Task: %s\n' "${edge_tasks[@]}"
     printf ' Service: %s\n' edgeupdate edgeupdatem
     printf ' File: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n'
