@@ -108,7 +108,8 @@ double time_stage(Stage stage, const std::wstring& top, int count, bool folders,
     std::vector<double> times;
     for (int round = 0; round < 3; ++round) {
         auto windows = make_win32_system();
-        windows->remove_tree(win32::narrow(top));
+        if (windows->exists(win32::narrow(top)))
+            windows->remove_tree(win32::narrow(top));
         lay_out(top, count, folders, matching, edge_prefix);
         TimingSystem system(std::move(windows), true);
         NullLog log;
@@ -116,7 +117,8 @@ double time_stage(Stage stage, const std::wstring& top, int count, bool folders,
         stage(system, log);
         times.push_back(now_seconds() - start);
     }
-    make_win32_system()->remove_tree(win32::narrow(top));
+    if (auto windows = make_win32_system(); windows->exists(win32::narrow(top)))
+        windows->remove_tree(win32::narrow(top));
     return median(times);
 }
 
@@ -143,6 +145,14 @@ int scale(const char* what, int count)
     return 0;
 }
 
+double peak_working_set_mib()
+{
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    return static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
+}
+
 LRESULT CALLBACK plain_window(HWND window, UINT message, WPARAM w, LPARAM l)
 {
     return DefWindowProcW(window, message, w, l);
@@ -162,6 +172,7 @@ int log_lines(int count)
     MoveWindow(view, 0, 80, 800, 400, TRUE);
     app::LogView log(view, [] { return false; });
     log.define_tag("green", "#008000");
+    const double before_mib = peak_working_set_mib();
 
     std::vector<double> block_seconds;
     double block_start = now_seconds();
@@ -174,17 +185,14 @@ int log_lines(int count)
             block_start = now_seconds();
         }
     }
-    PROCESS_MEMORY_COUNTERS memory{};
-    memory.cb = sizeof memory;
-    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    const double peak_mib = peak_working_set_mib();
     DestroyWindow(root);
 
     const double growth = block_seconds.back() / block_seconds.front();
     std::printf("log appends\tfirst 1000 %.0f ms, last 1000 %.0f ms (%d lines)\t%.2fx\tgoal <= 1.5x\t%s\n",
                 block_seconds.front() * 1000, block_seconds.back() * 1000, count, growth, verdict(growth <= 1.5));
-    const double peak_mib = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
-    std::printf("peak working set during the log\t%.1f MiB\t%.1f MiB\tgoal <= 24 MiB\t%s\n", peak_mib, peak_mib,
-                verdict(peak_mib <= 24));
+    std::printf("peak working set during the log\t%.1f MiB (%.1f MiB with the empty view, under Wine)\t%.1f MiB\tgoal <= 24 MiB\t%s\n",
+                peak_mib, before_mib, peak_mib, verdict(peak_mib <= 24));
     return 0;
 }
 
