@@ -16,12 +16,13 @@ constexpr const wchar_t* rich_edit_class = L"RICHEDIT50W";
 // "#RRGGBB" as a COLORREF (which stores blue in its high byte).
 COLORREF parse_colour(std::string_view colour)
 {
+    const auto invalid = [&] { return std::invalid_argument("not a colour of the form #RRGGBB: " + std::string(colour)); };
+    if (colour.size() != 7 || colour.front() != '#')
+        throw invalid();
     unsigned value = 0;
-    const char* digits = colour.data() + 1;
     const char* end = colour.data() + colour.size();
-    if (colour.size() != 7 || colour.front() != '#'
-        || std::from_chars(digits, end, value, 16).ptr != end)
-        throw std::invalid_argument("not a colour of the form #RRGGBB: " + std::string(colour));
+    if (std::from_chars(colour.data() + 1, end, value, 16).ptr != end)
+        throw invalid();
     return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
 

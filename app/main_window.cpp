@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "app/layout.h"
-#include "platform/run_error.h"
 #include "platform/win32/unicode.h"
 #include "removal/remove_edge.h"
 #include "resources/resource_ids.h"
@@ -134,8 +134,9 @@ void apply_font(MainWindow& window)
 {
     const LOGFONTW description = message_font(window.dpi);
     UniqueFont font(CreateFontIndirectW(&description));
+    // Without it the controls keep the font they have, which still works.
     if (!font)
-        fail("Could not create the window's font");
+        return;
     for (const HWND control : {window.checkbox, window.remove_button, window.exit_button,
                                window.output_terminal->handle()})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
@@ -291,8 +292,8 @@ HWND create_button(HWND root, const wchar_t* label, DWORD kind, ControlId id)
 void create_root(MainWindow& window, HINSTANCE instance)
 {
     register_window_class(instance);
-    // Which monitor, and so which DPI, is known only once the window exists: it is made at the
-    // system DPI's size, then fitted before anyone sees it.
+    // Which monitor, and so which DPI, is known only once the window exists: it is made at its
+    // 96-DPI size, then fitted before anyone sees it.
     const SIZE first = window_size_for_client(client_width, client_height, root_style, 0, default_dpi);
     if (!CreateWindowExW(0, window_class, title, root_style, CW_USEDEFAULT, CW_USEDEFAULT, first.cx, first.cy,
                          nullptr, nullptr, instance, &window))
