@@ -34,7 +34,7 @@ int start(HINSTANCE instance, int show_command)
 
     switch (decide_start(app::has_administrator_rights(), app::started_by_relaunch())) {
     case start_action::relaunch:
-        app::relaunch_elevated();
+        app::relaunch_elevated();  // does not return
     case start_action::refuse:
         app::report_missing_rights();
         DestroyWindow(window.root);
