@@ -45,7 +45,7 @@ void expect_run_error_naming(const std::string& path, Call call)
     }
 }
 
-TEST(FileTests, ExistsAndIsFileTellEntriesApart)
+TEST(FileExistence, ExistsAndIsFileTellEntriesApart)
 {
     const Scratch scratch;
     const std::string links = links_fixture();

@@ -45,6 +45,9 @@ TEST(Environment, VariablesReadBackAsSetAndUnsetOnesAreNothing)
         SetEnvironmentVariableW(L"VEXMOOR_TEST_VALUE", win32::widen(value).c_str());
         EXPECT_EQ(win32::environment_variable("VEXMOOR_TEST_VALUE"), value);
     }
+    // Set but empty is not the same as unset.
+    SetEnvironmentVariableW(L"VEXMOOR_TEST_VALUE", L"");
+    EXPECT_EQ(win32::environment_variable("VEXMOOR_TEST_VALUE"), "");
     SetEnvironmentVariableW(L"VEXMOOR_TEST_VALUE", nullptr);
     EXPECT_EQ(win32::environment_variable("VEXMOOR_TEST_VALUE"), std::nullopt);
 }
