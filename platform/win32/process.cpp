@@ -22,12 +22,15 @@ struct Command {
     std::string line;
 };
 
-// The interpreter's own rule for /c: when the rest of the line starts with a quote, it drops
-// that quote and the last one. Wrapping the line in one more pair therefore hands it over
-// intact, however many quoted paths it holds (the form Python's subprocess uses too).
+// The interpreter's own rule for /c: when the rest of the line starts with a quote and holds
+// more than one pair, it drops that quote and the last one. Wrapping the line in one more
+// pair therefore hands it over intact, however many quoted paths it holds; Wine's cmd strips
+// them the same way.
 Command shell_command(const std::string& line)
 {
     std::string interpreter = environment_variable("ComSpec").value_or("");
+    // Without ComSpec, Windows's own interpreter: a cmd.exe found through the program search
+    // could be one planted beside us.
     if (interpreter.empty())
         interpreter = join_path(system_folder(), "cmd.exe");
     return {interpreter, quote_argument(interpreter) + " /c \"" + line + "\""};
