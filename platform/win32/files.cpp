@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <exception>
 #include <functional>
 
 #include "platform/paths.h"
@@ -119,9 +120,19 @@ void remove_entry(const std::string& path, DWORD attributes)
         return;
     }
     if (!link) {
+        // Like rd /s /q, an entry that cannot be removed stays and the rest still goes; the
+        // first failure is reported once the folder has been emptied as far as it can be.
+        std::exception_ptr first_failure;
         for_each_entry(path, [&](const WIN32_FIND_DATAW& found) {
-            remove_entry(join_path(path, narrow(found.cFileName)), found.dwFileAttributes);
+            try {
+                remove_entry(join_path(path, narrow(found.cFileName)), found.dwFileAttributes);
+            } catch (const RunError&) {
+                if (!first_failure)
+                    first_failure = std::current_exception();
+            }
         });
+        if (first_failure)
+            std::rethrow_exception(first_failure);
     }
     if (!RemoveDirectoryW(wide.c_str()))
         throw_removal_error(path, GetLastError());

@@ -10,6 +10,7 @@
 
 #include "platform/run_error.h"
 #include "platform/win32/files.h"
+#include "platform/win32/unicode.h"
 #include "tests/win/support.h"
 
 namespace vexmoor::test {
@@ -149,6 +150,25 @@ TEST(TreeRemoval, RemovesNestedFoldersAndReadOnlyEntries)
 
     EXPECT_FALSE(present(top));
     EXPECT_TRUE(present(beside));
+}
+
+// As rd /s /q: one entry that cannot go does not keep the others.
+TEST(TreeRemoval, RemovesWhatItCanAroundAnEntryInUseThenNamesIt)
+{
+    const Scratch scratch;
+    const std::string top = scratch.folder("top");
+    const std::string in_use = scratch.file("top\\b\\in use.txt");
+    const std::string before = scratch.file("top\\a\\before.txt");
+    const std::string after = scratch.file("top\\c\\after.txt");
+    const HANDLE held = CreateFileW(win32::widen(in_use).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    expect_run_error_naming(in_use, [&] { win32::remove_tree(top); });
+    CloseHandle(held);
+
+    EXPECT_TRUE(present(in_use));
+    EXPECT_FALSE(present(before));
+    EXPECT_FALSE(present(after));
 }
 
 TEST(TreeRemoval, MissingFolderIsAnError)
