@@ -1,7 +1,8 @@
 // Stands in for schtasks, whose listing Wine leaves empty:
 //   /query /fo csv         prints a header line, then the lines of tasks.csv, each with CR LF
 //   /delete /tn NAME /f    drops the lines whose first (quoted) field is NAME; exit 1 when none
-// Task names compare without regard to case, as Windows does.
+// tasks.csv is in the ANSI code page, as the real listing is, and its bytes are printed as they
+// are. Task names compare without regard to case, as Windows does.
 #include <windows.h>
 
 #include <string>
@@ -31,12 +32,20 @@ std::string first_field(const std::string& line)
     return field;
 }
 
-bool same_name(const std::string& a, const std::string& b)
+std::wstring from_ansi(const std::string& text)
 {
-    const std::wstring wa = standin::widen(a);
-    const std::wstring wb = standin::widen(b);
-    return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
-                                TRUE) == CSTR_EQUAL;
+    if (text.empty())
+        return {};
+    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+bool same_name(const std::wstring& a, const std::wstring& b)
+{
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
 }  // namespace
@@ -56,10 +65,9 @@ int main()
         return 0;
     }
     if (arguments.size() == 4 && arguments[0] == L"/delete" && arguments[1] == L"/tn" && arguments[3] == L"/f") {
-        const std::string name = standin::narrow(arguments[2]);
         std::vector<std::string> kept;
         for (const auto& line : standin::read_lines("tasks.csv")) {
-            if (!same_name(first_field(line), name))
+            if (!same_name(from_ansi(first_field(line)), arguments[2]))
                 kept.push_back(line);
         }
         const bool deleted = kept.size() != standin::read_lines("tasks.csv").size();
