@@ -158,3 +158,17 @@ check_files_removed() {
     check_calls takeown.calls "$(takeown_calls)" sorted
     check_calls icacls.calls "$(icacls_calls)" sorted
 }
+
+# A run that ended before the services: they, their keys and every file and folder that the
+# later steps remove are all still there, and no tool of those steps was started.
+check_later_steps_kept() {
+    local programs="ProgramData/Microsoft/Windows/Start Menu/Programs" name
+    check_key_kept 'HKLM\SYSTEM\CurrentControlSet\Services\edgeupdate'
+    check_key_kept 'HKLM\SYSTEM\CurrentControlSet\Services\edgeupdatem'
+    check_key_kept 'HKLM\SOFTWARE\WOW6432Node\Microsoft\Edge'
+    check_kept "$ms/Edge/Edge.dat" "users/alice/Desktop/edge.lnk" "users/Public/Desktop/Microsoft Edge.lnk" \
+        "$programs/Microsoft Edge.lnk" "$ms/Temp/EU1A2B.tmp/MicrosoftEdgeUpdateSetup.exe"
+    for name in "${system_executables[@]}"; do check_kept "windows/system32/$name"; done
+    for name in "${system_app_folders[@]}"; do check_kept "windows/SystemApps/${name//\\//}"; done
+    check "neither takeown nor icacls was started" test ! -e "$state/takeown.calls" -a ! -e "$state/icacls.calls"
+}

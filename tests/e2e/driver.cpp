@@ -5,13 +5,14 @@
 //   layout              checks the controls, their texts, styles and places
 //   untick              clicks the check box and checks that it is clear
 //   remove              types a line into the log, then posts one click on Remove
-//   remove-twice        the same with two clicks posted back to back
+//   press N             posts N more clicks on Remove back to back, typing nothing
 //   wait-text TEXT SEC  waits until the log contains TEXT
 //   wait-finished SEC   waits until the log contains "Finished!"
 //   sleep MS
 //   dump                prints the log's first visible line, then the log with <colour>...</colour>
 //                       around each coloured run of characters
 //   exit SEC            posts a click on Exit, waits for the program to end, prints its status
+//   close SEC           the same with WM_CLOSE to the window, as its title bar's close button sends
 // Any check that fails prints "FAIL: ..." to standard error and ends with status 1.
 #include <windows.h>
 #include <richedit.h>
@@ -136,15 +137,16 @@ std::wstring class_of(HWND window)
 std::wstring text_of(HWND window)
 {
     // The program's thread is deaf during pauses and while it waits for a child: a timeout
-    // keeps a wedged program from wedging the test too.
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 20000, &length))
-        fail("the program did not answer WM_GETTEXTLENGTH within 20 s");
-    std::wstring text(length + 1, L'\0');
+    // keeps a wedged program from wedging the test too. One message, not a length first: the
+    // program answers only at its refresh points, and a second message could miss the one
+    // that answered the first, so what is read would lag a whole step behind.
+    std::wstring text(1 << 16, L'\0');
     DWORD_PTR got = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
                              20000, &got))
         fail("the program did not answer WM_GETTEXT within 20 s");
+    if (got + 1 >= text.size())
+        fail("the text is too long to read in one message");
     text.resize(got);
     return text;
 }
@@ -299,10 +301,15 @@ void untick(const Program& program)
     print("untick: ok\n");
 }
 
-void remove(const Program& program, int clicks)
+void remove(const Program& program)
 {
     // A run must clear what the user typed; a line here also tells the new run's log from the last one's.
     SendMessageW(program.controls.output_terminal, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed_text));
+    click(program.controls.remove_button);
+}
+
+void press(const Program& program, int clicks)
+{
     for (int i = 0; i < clicks; ++i)
         click(program.controls.remove_button);
 }
@@ -403,14 +410,26 @@ void dump(const Program& program)
     print("--- log ---\n" + out + "\n--- end ---\n");
 }
 
-void exit_program(const Program& program, int seconds)
+void wait_for_end(const Program& program, int seconds, const std::string& after)
 {
-    click(program.controls.exit_button);
     if (WaitForSingleObject(program.process.h, static_cast<DWORD>(seconds) * 1000) != WAIT_OBJECT_0)
-        fail("the program did not end within " + std::to_string(seconds) + " s of Exit");
+        fail("the program did not end within " + std::to_string(seconds) + " s of " + after);
     DWORD status = 0;
     GetExitCodeProcess(program.process.h, &status);
     print("exit status: " + std::to_string(status) + "\n");
+}
+
+void exit_program(const Program& program, int seconds)
+{
+    click(program.controls.exit_button);
+    wait_for_end(program, seconds, "Exit");
+}
+
+void close_window(const Program& program, int seconds)
+{
+    if (!PostMessageW(program.root, WM_CLOSE, 0, 0))
+        fail("PostMessage WM_CLOSE failed");
+    wait_for_end(program, seconds, "WM_CLOSE");
 }
 
 int number(const char* text)
@@ -447,9 +466,9 @@ int main(int argc, char** argv)
         } else if (command == "untick") {
             untick(program);
         } else if (command == "remove") {
-            remove(program, 1);
-        } else if (command == "remove-twice") {
-            remove(program, 2);
+            remove(program);
+        } else if (command == "press") {
+            press(program, number(argument()));
         } else if (command == "wait-text") {
             const std::wstring text = widen(argument());
             wait_text(program, text, number(argument()));
@@ -461,6 +480,8 @@ int main(int argc, char** argv)
             dump(program);
         } else if (command == "exit") {
             exit_program(program, number(argument()));
+        } else if (command == "close") {
+            close_window(program, number(argument()));
         } else {
             fail("unknown command " + command);
         }
