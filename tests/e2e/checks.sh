@@ -65,10 +65,16 @@ sorted_groups() {
     flush
 }
 
+# Command substitution drops the final line breaks of an expected log that ends untagged (one
+# that ends early): the log's own final empty lines are dropped to match.
+without_final_empty_lines() {
+    sed -e ':more' -e '/^\n*$/{$d;N;b more' -e '}'
+}
+
 expect_log() {
     local step=$1 expected=$2
     printf '%s\n' "$expected" | sorted_groups >"$out/$step.expected-log"
-    log_of "$step" | sorted_groups >"$out/$step.log"
+    log_of "$step" | without_final_empty_lines | sorted_groups >"$out/$step.log"
     check "the log after $step is as expected (text and colours)" diff -u "$out/$step.expected-log" "$out/$step.log"
     check "the view still shows the log's first line after $step" grep -qx 'top line: 0' "$out/$step.txt"
 }
@@ -102,6 +108,7 @@ check_webview() {
     fi
 }
 
+# check_store_packages [POWERSHELL_CALLS]: the calls of one full run unless given.
 check_store_packages() {
     local store='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Appx\AppxAllUserStore' name
     for name in "${edge_packages[@]}"; do
@@ -111,7 +118,7 @@ check_store_packages() {
     done
     check "only the other package is left installed" \
         diff <(echo Microsoft.WindowsCalculator_11.2210.0.0_x64__8wekyb3d8bbwe) <(tr -d '\r' <"$state/packages.txt")
-    check_calls powershell.calls "$(powershell_calls)"
+    check_calls powershell.calls "${1:-$(powershell_calls)}"
 }
 
 run_values() {
@@ -129,7 +136,6 @@ check_autostart_removed() {
     check "only the decoy tasks are left" diff <(printf '%s\n' \
         '"\Microsoft\Windows\Defrag\ScheduledDefrag","N/A","Ready"' \
         '"\microsoftedge lower case","N/A","Ready"') <(tr -d '\r' <"$state/tasks.csv")
-    check_calls schtasks.calls "$(schtasks_calls)"
     local tasks=windows/system32/tasks
     check_gone "$tasks/MicrosoftEdgeUpdateTaskMachineCore{8A2C6E1B-6F6F-4C5E-9D6B-0D2C7B3D2F11}" \
         "$tasks/MicrosoftEdgeUpdateTaskMachineUA{5B0F9B4A-7E2B-4A35-9B8F-0B1C9E6D7A22}" \
@@ -157,6 +163,15 @@ check_files_removed() {
         "$apps/Microsoft.Windows.Search_cw5n1h2txyewy/keep.txt" "vexmoor-link-target/precious.txt"
     check_calls takeown.calls "$(takeown_calls)" sorted
     check_calls icacls.calls "$(icacls_calls)" sorted
+}
+
+# A run that ended early: the Run values, the tasks and their files are all still there.
+check_autostart_kept() {
+    check "all Run values are left" diff <(printf '%s\n' OneDriveMicrosoftEdge microsoftEdgeAutoLaunch_lowercase \
+        "${edge_run_values[@]}" | LC_ALL=C sort) <(run_values)
+    check "no task was deleted" test ! -e "$state/schtasks.calls"
+    check_kept "windows/system32/tasks/MicrosoftEdgeUpdateTaskMachineCore{8A2C6E1B-6F6F-4C5E-9D6B-0D2C7B3D2F11}" \
+        "windows/system32/tasks/Microsoft/Edge/MicrosoftEdgeSync"
 }
 
 # A run that ended before the services: they, their keys and every file and folder that the

@@ -22,35 +22,57 @@ system_app_folders=(
 )
 tool=C:\\windows\\system32
 
-# full_log BROWSER WEBVIEW: BROWSER removed|failed, WEBVIEW removed|none (option unticked).
-full_log() {
+# A log in three sections, each chosen for the state the run finds and how far it gets:
+#   edge_log BROWSER WEBVIEW   BROWSER removed|failed|absent, WEBVIEW removed|absent|none (unticked)
+#   packages_log [NAME]...     the store packages found
+#   other_log [GROUP]...       GROUP keys|tasks|services|start_menu|executables|folders|finished:
+#                              the groups of lines written, each with the names make-world installs
+edge_log() {
     printf 'Removing Edge\n'
     case $1 in
         removed) printf '<green> Successfully Removed\n\n</green>' ;;
         failed) printf '<red> Uninstall Failed!\n</red>' ;;
+        absent) printf '<green> Not Found\n\n</green>' ;;
     esac
-    if [ "$2" = removed ]; then
-        printf 'Removing WebView\n<green> Successfully Removed\n\n</green>'
-    fi
+    case $2 in
+        removed) printf 'Removing WebView\n<green> Successfully Removed\n\n</green>' ;;
+        absent) printf 'Removing WebView\n<green> Not Found\n</green>' ;;
+    esac
+}
+
+packages_log() {
     printf '\nRemoving Appx Packages\n'
-    printf ' %s\n' "${edge_packages[@]}"
+    [ $# -eq 0 ] || printf ' %s\n' "$@"
+}
+
+other_log() {
+    local group
     printf '\nRemoving Other\n'
-    printf ' Key: %s\n' "${edge_run_values[@]}"
-    printf ' Task: %s\n' "${edge_tasks[@]}"
-    printf ' Service: %s\n' edgeupdate edgeupdatem
-    printf ' File: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n'
-    printf ' File: C:\\Windows\\System32\\%s\n' "${system_executables[@]}"
-    printf ' Folder: C:\\Windows\\SystemApps\\%s\n' "${system_app_folders[@]}"
-    printf '<green>\n\nFinished!\n</green>'
+    for group in "$@"; do
+        case $group in
+            keys) printf ' Key: %s\n' "${edge_run_values[@]}" ;;
+            tasks) printf ' Task: %s\n' "${edge_tasks[@]}" ;;
+            services) printf ' Service: %s\n' edgeupdate edgeupdatem ;;
+            start_menu) printf ' File: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n' ;;
+            executables) printf ' File: C:\\Windows\\System32\\%s\n' "${system_executables[@]}" ;;
+            folders) printf ' Folder: C:\\Windows\\SystemApps\\%s\n' "${system_app_folders[@]}" ;;
+            finished) printf '<green>\n\nFinished!\n</green>' ;;
+        esac
+    done
+}
+
+# The whole run on make-world's installation.
+full_log() {
+    edge_log "$1" "$2"
+    packages_log "${edge_packages[@]}"
+    other_log keys tasks services start_menu executables folders finished
 }
 
 # A run on a PC where everything is gone already.
 absent_log() {
-    printf 'Removing Edge\n<green> Not Found\n\n</green>'
-    printf 'Removing WebView\n<green> Not Found\n</green>'
-    printf '\nRemoving Appx Packages\n'
-    printf '\nRemoving Other\n'
-    printf '<green>\n\nFinished!\n</green>'
+    edge_log absent absent
+    packages_log
+    other_log finished
 }
 
 # setup_calls browser|webview...: the installer's calls in order, its own path shown as SETUP.
@@ -64,19 +86,32 @@ setup_calls() {
     done
 }
 
-powershell_calls() {
-    local ps=$tool\\WindowsPowerShell\\v1.0\\powershell.exe name
+powershell=$tool\\WindowsPowerShell\\v1.0\\powershell.exe
+
+# The SID query and the package query.
+powershell_query_calls() {
+    local ps=$powershell
     printf '%s "(New-Object System.Security.Principal.NTAccount($env:USERNAME)).Translate([System.Security.Principal.SecurityIdentifier]).Value"\n' "$ps"
     printf '%s -NoProfile -Command "Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like \\"*microsoftedge*\\"} | Select-Object -ExpandProperty PackageFullName"\n' "$ps"
+}
+
+# Both queries, then the two removals of each package.
+powershell_calls() {
+    local ps=$powershell name
+    powershell_query_calls
     for name in "${edge_packages[@]}"; do
         printf '%s -Command "Remove-AppxPackage -Package %s 2>$null"\n' "$ps" "$name"
         printf '%s -Command "Remove-AppxPackage -Package %s -AllUsers 2>$null"\n' "$ps" "$name"
     done
 }
 
+schtasks_query_call() {
+    printf '%s\\schtasks.exe /query /fo csv\n' "$tool"
+}
+
 schtasks_calls() {
     local name
-    printf '%s\\schtasks.exe /query /fo csv\n' "$tool"
+    schtasks_query_call
     for name in "${edge_tasks[@]}"; do
         case $name in
             *' '*) printf '%s\\schtasks.exe /delete /tn "%s" /f\n' "$tool" "$name" ;;
