@@ -126,13 +126,10 @@ void LogView::append(std::string_view text, std::string_view tag)
 {
     const UserViewKept kept(view_);
 
-    select(view_, {-1, -1});
-    const LONG start = selection_of(view_).cpMin;
-    SendMessageW(view_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(with_crlf(text).c_str()));
-    const LONG end = selection_of(view_).cpMax;
-
-    // Every piece gets its colour set, untagged ones the default colour: otherwise text would
-    // take the colour of whatever came before it. A tag never defined shows as untagged.
+    // The colour is set on the empty selection at the end, so the text goes in already
+    // coloured: one insertion, and no second pass over what was written. Untagged pieces get
+    // the default colour explicitly, or they would take the colour of whatever came before.
+    // A tag never defined shows as untagged.
     CHARFORMAT2W format{};
     format.cbSize = sizeof format;
     format.dwMask = CFM_COLOR;
@@ -140,8 +137,9 @@ void LogView::append(std::string_view text, std::string_view tag)
         format.crTextColor = found->second;
     else
         format.dwEffects = CFE_AUTOCOLOR;
-    select(view_, {start, end});
+    select(view_, {-1, -1});
     SendMessageW(view_, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    SendMessageW(view_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(with_crlf(text).c_str()));
 }
 
 void LogView::define_tag(std::string_view name, std::string_view colour)
