@@ -22,11 +22,6 @@ constexpr const char* service_keys[] = {
     R"(HKLM\SYSTEM\CurrentControlSet\Services\edgeupdatem)",
 };
 
-bool begins_with(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 void reg_delete(System& system, const std::string& key)
 {
     system.run(console_tool(system, {"reg", "delete", key, "/f"}));
@@ -41,7 +36,7 @@ void remove_run_values(System& system, ProgressLog& log)
         const auto count = key->value_count();
         for (std::uint32_t i = 0; i < count; ++i) {
             auto name = key->value_name(i);
-            if (begins_with(name, "MicrosoftEdge"))
+            if (name.starts_with("MicrosoftEdge"))
                 subkeys.push_back(std::move(name));
         }
         for (const auto& name : subkeys) {
@@ -83,7 +78,7 @@ void remove_task_files(System& system)
 {
     walk_tree(system, task_folder, [&](const WalkedFolder& folder) {
         for (const auto& file : folder.files) {
-            if (begins_with(file, "MicrosoftEdge"))
+            if (file.starts_with("MicrosoftEdge"))
                 system.remove_file(join_path(folder.path, file));
         }
     });

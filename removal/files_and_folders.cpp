@@ -19,16 +19,6 @@ constexpr const char* system_folder = R"(C:\Windows\System32)";
 constexpr const char* browser_key = R"(HKLM\SOFTWARE\WOW6432Node\Microsoft\Edge)";
 constexpr const char* system_apps_folder = R"(C:\Windows\SystemApps)";
 
-bool begins_with(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-bool ends_with(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 void remove_shortcuts(System& system, ProgressLog& log)
 {
     for (const auto& profile : system.list_folder(profiles_folder)) {
@@ -73,7 +63,7 @@ void remove_system_executables(System& system, ProgressLog& log)
 {
     const std::string user = user_name(system);
     for (const auto& entry : scan_folder(system, system_folder)) {
-        if (!begins_with(entry.name, "MicrosoftEdge") || !ends_with(entry.name, ".exe"))
+        if (!entry.name.starts_with("MicrosoftEdge") || !entry.name.ends_with(".exe"))
             continue;
         run_ignoring_start_failure(system, quiet(console_tool(system, {"takeown", "/f", entry.path})));
         run_ignoring_start_failure(
@@ -114,7 +104,7 @@ void remove_system_app_folders(System& system, ProgressLog& log)
 {
     walk_tree(system, system_apps_folder, [&](const WalkedFolder& folder) {
         for (const auto& name : folder.folders) {
-            if (!begins_with(name, "Microsoft.MicrosoftEdge"))
+            if (!name.starts_with("Microsoft.MicrosoftEdge"))
                 continue;
             const auto path = join_path(folder.path, name);
             write_detail(log, "Folder: " + path);
