@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/unicode.h"
+
 namespace {
 
 constexpr const wchar_t* window_title = L"Vexmoor - 5/07/2024 - Brindlecote";
@@ -46,25 +48,8 @@ struct Handle {
     }
 };
 
-std::string narrow(std::wstring_view text)
-{
-    if (text.empty())
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
-
-std::wstring widen(const char* text)
-{
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
-    out.resize(static_cast<size_t>(size - 1));
-    return out;
-}
+using vexmoor::win32::narrow;
+using vexmoor::win32::widen;
 
 void print(const std::string& text)
 {
