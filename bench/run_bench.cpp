@@ -58,7 +58,7 @@ int overhead(const std::string& resource_dir, int expected_children)
     NullLog log;
     const double start = now_seconds();
     try {
-        remove_edge(system, log, resource_dir, [] { return true; });
+        remove_edge(system, log, [&] { return resource_dir; }, [] { return true; });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "the run ended early: %s\n", error.what());
         return 1;

@@ -6,7 +6,7 @@
 
 namespace vexmoor {
 
-void remove_edge(System& system, ProgressLog& log, const std::string& resource_dir,
+void remove_edge(System& system, ProgressLog& log, const std::function<std::string()>& resource_dir,
                  const std::function<bool()>& webview_var)
 {
     log.clear();
@@ -15,7 +15,7 @@ void remove_edge(System& system, ProgressLog& log, const std::string& resource_d
     log.define_tag(green, "#008000");
     log.define_tag(red, "#FF0000");
 
-    const std::string src = join_path(resource_dir, "setup.exe");
+    const std::string src = join_path(resource_dir(), "setup.exe");
     const bool remove_webview = webview_var();
 
     uninstall_browser(system, log, src, remove_webview);

@@ -18,7 +18,10 @@ const std::string resource_dir = R"(C:\Program Files\Vexmoor)";
 
 class RemoveEdge : public testing::Test {
 protected:
-    void run(bool remove_webview = true) { remove_edge(pc, log, resource_dir, [=] { return remove_webview; }); }
+    void run(bool remove_webview = true)
+    {
+        remove_edge(pc, log, [] { return resource_dir; }, [=] { return remove_webview; });
+    }
 
     SimulatedPc pc;
     RecordingLog log;
@@ -57,7 +60,7 @@ TEST_F(RemoveEdge, WritesOnlyHeadersAndAbsenceLinesOnAPcWithoutEdge)
         SimulatedPc machine;
         RecordingLog written;
 
-        remove_edge(machine, written, resource_dir, [&] { return c.remove_webview; });
+        remove_edge(machine, written, [] { return resource_dir; }, [&] { return c.remove_webview; });
 
         EXPECT_EQ(written.entries(), c.entries);
         EXPECT_EQ(written.text(), c.text);
@@ -94,7 +97,7 @@ TEST_F(RemoveEdge, ReadsTheWebViewOptionOnceAfterTheFirstRefresh)
                 box = !box;
         };
 
-        remove_edge(machine, written, resource_dir, [&] {
+        remove_edge(machine, written, [] { return resource_dir; }, [&] {
             read_at.push_back(written.refresh_count());
             return box;
         });
@@ -112,11 +115,31 @@ TEST_F(RemoveEdge, StartsTheInstallerFromTheResourceFolder)
         RecordingLog written;
         machine.add_file(edge_install_marker);
 
-        remove_edge(machine, written, folder, [] { return false; });
+        remove_edge(machine, written, [&] { return folder; }, [] { return false; });
 
         ASSERT_FALSE(machine.children().empty());
         EXPECT_EQ(machine.children().front().argv.front(), R"(C:\Program Files\Vexmoor\setup.exe)");
     }
+}
+
+// The installer's folder is made when the run needs it: a failure there is seen as a run that
+// began and stopped, not as a button that did nothing.
+TEST_F(RemoveEdge, AResourceFolderThatCannotBeMadeEndsTheRunAfterItsFirstHeader)
+{
+    pc.add_file(edge_install_marker);
+    int asked_after_refreshes = -1;
+
+    EXPECT_THROW(remove_edge(pc, log,
+                             [&]() -> std::string {
+                                 asked_after_refreshes = log.refresh_count();
+                                 throw RunError("cannot create the resource folder");
+                             },
+                             [] { return true; }),
+                 RunError);
+
+    EXPECT_EQ(asked_after_refreshes, 1);
+    EXPECT_EQ(log.entries(), (std::vector<Entry>{{"Removing Edge\n", ""}}));
+    EXPECT_TRUE(pc.children().empty());
 }
 
 TEST_F(RemoveEdge, EndsAtAnErrorWithTheLastEntryWrittenAndRunsNormallyTheNextTime)
