@@ -39,11 +39,6 @@ Child service_removal(const std::string& name)
     return {{system32 + "sc.exe", "delete", name}, {}, true, true, Stream::capture, Stream::capture, 0};
 }
 
-Entry detail(const std::string& text)
-{
-    return {" " + text + "\n", ""};
-}
-
 class AutostartTasksServices : public testing::Test {
 protected:
     AutostartTasksServices() { log.journal_into(pc.journal()); }

@@ -38,11 +38,6 @@ const Child browser_key_removal{{system32 + R"(\reg.exe)", "delete", "HKLM\\" + 
 const Child temp_removal{{}, R"(rmdir /q /s "C:\Program Files (x86)\Microsoft\Temp")", true, true,
                          Stream::discard, Stream::discard, 0};
 
-Entry detail(const std::string& text)
-{
-    return {" " + text + "\n", ""};
-}
-
 // The journal from the first line that begins with `from`, up to the one before `to`.
 Strings journal_between(const Strings& journal, const std::string& from, const std::string& to)
 {

@@ -21,6 +21,12 @@ struct Entry {
     bool operator==(const Entry&) const = default;
 };
 
+// A detail line as the stages write it: one leading space, one line break, no colour.
+inline Entry detail(const std::string& text)
+{
+    return {" " + text + "\n", ""};
+}
+
 inline void PrintTo(const Entry& entry, std::ostream* os)
 {
     *os << "{\"";
