@@ -1,9 +1,8 @@
-// Environment variables and the system folder, read through Windows.
+// Environment variables, read through Windows.
 #include "platform/win32/environment.h"
 
 #include <windows.h>
 
-#include "platform/run_error.h"
 #include "platform/win32/unicode.h"
 
 namespace vexmoor::win32 {
@@ -26,15 +25,6 @@ std::optional<std::string> environment_variable(const std::string& name)
         value.resize(length);
         return narrow(value);
     }
-}
-
-std::string system_folder()
-{
-    wchar_t buffer[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        throw RunError("cannot find the system folder: " + error_text(GetLastError()));
-    return narrow(std::wstring_view(buffer, length));
 }
 
 }  // namespace vexmoor::win32

@@ -1,4 +1,4 @@
-// Environment variables and the system folder.
+// Environment variables.
 #pragma once
 
 #include <optional>
@@ -8,7 +8,5 @@ namespace vexmoor::win32 {
 
 // Nothing when the variable is not set; an empty text when it is set but empty.
 std::optional<std::string> environment_variable(const std::string& name);
-
-std::string system_folder();
 
 }  // namespace vexmoor::win32

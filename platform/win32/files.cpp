@@ -1,4 +1,5 @@
-// Files and folders: tests, listing with link classification, identity, removal.
+// Files and folders: tests, listing with link classification, identity, removal. Every path
+// goes to Windows in the native view (see system_views.h); messages name it as the run does.
 #include "platform/win32/files.h"
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/run_error.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/system_views.h"
 #include "platform/win32/unicode.h"
 
 namespace vexmoor::win32 {
@@ -19,7 +21,7 @@ constexpr DWORD no_attributes = INVALID_FILE_ATTRIBUTES;
 
 DWORD attributes_of(const std::string& path)
 {
-    return GetFileAttributesW(widen(path).c_str());
+    return GetFileAttributesW(native_wide_path(path).c_str());
 }
 
 bool is_directory(DWORD attributes)
@@ -48,7 +50,7 @@ struct MountPointData {
 // Anything we cannot read counts as a mount point, which is never entered.
 bool is_junction(const std::string& path)
 {
-    const auto link = own_file(CreateFileW(widen(path).c_str(), FILE_READ_ATTRIBUTES,
+    const auto link = own_file(CreateFileW(native_wide_path(path).c_str(), FILE_READ_ATTRIBUTES,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                            nullptr));
@@ -82,7 +84,7 @@ EntryKind kind_of(const std::string& folder, const WIN32_FIND_DATAW& found)
 void for_each_entry(const std::string& folder, const std::function<void(const WIN32_FIND_DATAW&)>& each)
 {
     WIN32_FIND_DATAW found;
-    const UniqueFind find(FindFirstFileExW(widen(join_path(folder, "*")).c_str(), FindExInfoBasic, &found,
+    const UniqueFind find(FindFirstFileExW(native_wide_path(join_path(folder, "*")).c_str(), FindExInfoBasic, &found,
                                            FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!find) {
         const DWORD error = GetLastError();
@@ -109,7 +111,7 @@ void for_each_entry(const std::string& folder, const std::function<void(const WI
 // never entered: following one would delete whatever it points at.
 void remove_entry(const std::string& path, DWORD attributes)
 {
-    const std::wstring wide = widen(path);
+    const std::wstring wide = native_wide_path(path);
     const bool link = is_reparse_point(attributes);
     // As rd /s /q does. Not on a link: clearing would reach through to its target.
     if ((attributes & FILE_ATTRIBUTE_READONLY) && !link)
@@ -164,7 +166,7 @@ std::optional<FolderId> folder_id(const std::string& path)
 {
     // Opened without FILE_FLAG_OPEN_REPARSE_POINT: a link yields the folder it leads to,
     // which is what a walk must recognise when it meets that folder again.
-    const auto folder = own_file(CreateFileW(widen(path).c_str(), FILE_READ_ATTRIBUTES,
+    const auto folder = own_file(CreateFileW(native_wide_path(path).c_str(), FILE_READ_ATTRIBUTES,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION information;
@@ -176,7 +178,7 @@ std::optional<FolderId> folder_id(const std::string& path)
 
 void remove_file(const std::string& path)
 {
-    if (!DeleteFileW(widen(path).c_str()))
+    if (!DeleteFileW(native_wide_path(path).c_str()))
         throw_removal_error(path, GetLastError());
 }
 

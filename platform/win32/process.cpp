@@ -12,6 +12,7 @@
 #include "platform/win32/environment.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/hide_console.h"
+#include "platform/win32/system_views.h"
 #include "platform/win32/unicode.h"
 
 namespace vexmoor::win32 {
@@ -33,6 +34,9 @@ Command shell_command(const std::string& line)
     // could be one planted beside us.
     if (interpreter.empty())
         interpreter = join_path(system_folder(), "cmd.exe");
+    // ComSpec names the system folder as a 32-bit process sees it; the native interpreter is
+    // the one whose tools and registry are the ones a person sees.
+    interpreter = native_path(system_views(), interpreter);
     return {interpreter, quote_argument(interpreter) + " /c \"" + line + "\""};
 }
 

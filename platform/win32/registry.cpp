@@ -10,6 +10,12 @@
 namespace vexmoor::win32 {
 namespace {
 
+// Keys as the run names them, in the view the registry editor shows: a 32-bit build on 64-bit
+// Windows would otherwise write the store's marks under WOW6432Node, where Windows never
+// reads them. A key that names WOW6432Node itself still reaches the 32-bit view. 32-bit
+// Windows ignores the flag.
+constexpr REGSAM native_view = KEY_WOW64_64KEY;
+
 // Registry calls return their error instead of setting the thread's last error.
 void check(LSTATUS status, const std::string& what)
 {
@@ -58,10 +64,9 @@ private:
 
 void create_machine_key(const std::string& subkey)
 {
-    // No KEY_WOW64_* flag: the key lands in whichever view Windows gives this program.
     HKEY key = nullptr;
-    const LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, widen(subkey).c_str(), 0, nullptr, 0, KEY_WRITE,
-                                           nullptr, &key, nullptr);
+    const LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, widen(subkey).c_str(), 0, nullptr, 0,
+                                           KEY_WRITE | native_view, nullptr, &key, nullptr);
     const UniqueKey created(key);
     check(status, "cannot create registry key HKEY_LOCAL_MACHINE\\" + subkey);
 }
@@ -70,7 +75,7 @@ std::unique_ptr<OpenKey> open_user_key(const std::string& subkey)
 {
     const std::string path = "HKEY_CURRENT_USER\\" + subkey;
     HKEY key = nullptr;
-    const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, widen(subkey).c_str(), 0, KEY_ALL_ACCESS, &key);
+    const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, widen(subkey).c_str(), 0, KEY_ALL_ACCESS | native_view, &key);
     UniqueKey opened(key);
     check(status, "cannot open registry key " + path);
     return std::make_unique<UserKey>(std::move(opened), path);

@@ -7,6 +7,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/process.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/system_views.h"
 #include "platform/win32/unicode.h"
 
 namespace vexmoor {

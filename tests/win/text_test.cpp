@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/environment.h"
+#include "platform/win32/system_views.h"
 #include "platform/win32/unicode.h"
 
 namespace vexmoor::test {
