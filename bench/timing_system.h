@@ -42,6 +42,8 @@ struct TimingSystem final : System {
     std::optional<FolderId> folder_id(const std::string& path) override { return inner->folder_id(path); }
     void remove_file(const std::string& path) override { inner->remove_file(path); }
     void remove_tree(const std::string& path) override { inner->remove_tree(path); }
+    void take_ownership(const std::string& path) override { inner->take_ownership(path); }
+    std::string account_sid() override { return inner->account_sid(); }
     void create_machine_key(const std::string& subkey) override { inner->create_machine_key(subkey); }
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override { return inner->open_user_key(subkey); }
     std::optional<std::string> environment(const std::string& name) override { return inner->environment(name); }

@@ -86,10 +86,16 @@ public:
     virtual void remove_file(const std::string& path) = 0;
     // Removes a folder and everything below it; links inside are removed, never followed.
     virtual void remove_tree(const std::string& path) = 0;
+    // Administrators become the owner of a folder and of everything below it, whatever its
+    // rules grant; links inside are owned as links, never followed.
+    virtual void take_ownership(const std::string& path) = 0;
 
     // Registry.
     virtual void create_machine_key(const std::string& subkey) = 0;  // under HKEY_LOCAL_MACHINE
     virtual std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) = 0;  // HKEY_CURRENT_USER
+
+    // The SID of the account this program runs as, from its token ("S-1-5-21-...").
+    virtual std::string account_sid() = 0;
 
     // Environment and time.
     virtual std::optional<std::string> environment(const std::string& name) = 0;

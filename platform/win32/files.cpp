@@ -3,6 +3,7 @@
 #include "platform/win32/files.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <winioctl.h>
 
 #include <exception>
@@ -10,6 +11,7 @@
 
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "platform/win32/account.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/system_views.h"
 #include "platform/win32/unicode.h"
@@ -140,6 +142,31 @@ void remove_entry(const std::string& path, DWORD attributes)
         throw_removal_error(path, GetLastError());
 }
 
+// Owner of one entry, opened as itself: a link is owned, never what it leads to.
+void own_entry(const std::string& path, PSID owner)
+{
+    const auto entry = own_file(CreateFileW(native_wide_path(path).c_str(), WRITE_OWNER,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                            nullptr));
+    if (!entry)
+        throw RunError("cannot take ownership of " + path + ": " + error_text(GetLastError()));
+    const DWORD status =
+        SetSecurityInfo(entry.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr, nullptr);
+    if (status != ERROR_SUCCESS)
+        throw RunError("cannot take ownership of " + path + ": " + error_text(status));
+}
+
+void own_tree(const std::string& path, DWORD attributes, PSID owner)
+{
+    own_entry(path, owner);
+    if (is_directory(attributes) && !is_reparse_point(attributes)) {
+        for_each_entry(path, [&](const WIN32_FIND_DATAW& found) {
+            own_tree(join_path(path, narrow(found.cFileName)), found.dwFileAttributes, owner);
+        });
+    }
+}
+
 }  // namespace
 
 bool exists(const std::string& path)
@@ -188,6 +215,20 @@ void remove_tree(const std::string& path)
     if (attributes == no_attributes)
         throw_removal_error(path, GetLastError());
     remove_entry(path, attributes);
+}
+
+void take_ownership_tree(const std::string& path)
+{
+    // The privilege lets an administrator take what no rule on the entry grants it.
+    enable_privilege(SE_TAKE_OWNERSHIP_NAME);
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof(administrators);
+    if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size))
+        throw RunError("cannot name the Administrators group: " + error_text(GetLastError()));
+    const DWORD attributes = attributes_of(path);
+    if (attributes == no_attributes)
+        throw RunError("cannot take ownership of " + path + ": " + error_text(GetLastError()));
+    own_tree(path, attributes, administrators);
 }
 
 }  // namespace vexmoor::win32

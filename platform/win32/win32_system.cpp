@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/account.h"
 #include "platform/win32/environment.h"
 #include "platform/win32/files.h"
 #include "platform/win32/process.h"
@@ -25,12 +26,15 @@ public:
     std::optional<FolderId> folder_id(const std::string& path) override { return win32::folder_id(path); }
     void remove_file(const std::string& path) override { win32::remove_file(path); }
     void remove_tree(const std::string& path) override { win32::remove_tree(path); }
+    void take_ownership(const std::string& path) override { win32::take_ownership_tree(path); }
 
     void create_machine_key(const std::string& subkey) override { win32::create_machine_key(subkey); }
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override
     {
         return win32::open_user_key(subkey);
     }
+
+    std::string account_sid() override { return win32::account_sid(); }
 
     std::optional<std::string> environment(const std::string& name) override
     {

@@ -303,6 +303,11 @@ void SimulatedPc::cannot_remove(const std::string& path)
     node->unremovable = true;
 }
 
+void SimulatedPc::cannot_take_ownership(const std::string& path)
+{
+    unownable_.insert(lower(path));
+}
+
 void SimulatedPc::set_listing_order(const std::string& folder, const std::vector<std::string>& names)
 {
     auto& children = folder_at(folder).children;
@@ -403,6 +408,15 @@ void SimulatedPc::remove_tree(const std::string& path)
     if (parent == nullptr || at == parent->children.size())
         throw RunError("RemoveDirectoryW " + path + ": The system cannot find the file specified.");
     remove_node(*parent, path, at);
+}
+
+void SimulatedPc::take_ownership(const std::string& path)
+{
+    journal_.push_back("take ownership " + path);
+    if (find(path, false) == nullptr)
+        throw RunError("CreateFileW " + path + ": The system cannot find the file specified.");
+    if (unownable_.contains(lower(path)))
+        throw RunError("SetSecurityInfo " + path + ": Access is denied.");
 }
 
 // --- Registry ---

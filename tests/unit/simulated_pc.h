@@ -69,6 +69,7 @@ public:
     void add_link(const std::string& path, const std::string& target);
     void cannot_list(const std::string& folder);
     void cannot_remove(const std::string& path);
+    void cannot_take_ownership(const std::string& path);
     // Lists the folder's entries in this order (names not given keep their place after these).
     void set_listing_order(const std::string& folder, const std::vector<std::string>& names);
     // Every path below folder, depth first in listing order; links are not followed.
@@ -87,6 +88,9 @@ public:
     void cannot_read_value(const std::string& subkey, const std::string& name);
     void cannot_delete_value(const std::string& subkey, const std::string& name);
     int open_user_keys() const { return open_user_keys_; }
+
+    // --- Accounts ---
+    void set_account_sid(std::string sid) { account_sid_ = std::move(sid); }
 
     // --- Environment ---
     void set_environment(const std::string& name, const std::string& value);
@@ -140,6 +144,8 @@ public:
     std::optional<FolderId> folder_id(const std::string& path) override;
     void remove_file(const std::string& path) override;
     void remove_tree(const std::string& path) override;
+    void take_ownership(const std::string& path) override;
+    std::string account_sid() override { return account_sid_; }
     void create_machine_key(const std::string& subkey) override;
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override;
     std::optional<std::string> environment(const std::string& name) override;
@@ -164,6 +170,8 @@ private:
     std::uint64_t next_index_ = 1;
     std::set<std::string> machine_keys_;  // lower case
     std::set<std::string> uncreatable_keys_;
+    std::set<std::string> unownable_;  // lower case
+    std::string account_sid_ = "S-1-5-21-1004336348-1177238915-682003330-1001";
     std::vector<std::string> created_keys_;
     std::map<std::string, std::unique_ptr<UserKey>> user_keys_;
     int open_user_keys_ = 0;
