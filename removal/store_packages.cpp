@@ -37,7 +37,7 @@ void remove_store_packages(System& system, ProgressLog& log)
                                "Translate([System.Security.Principal.SecurityIdentifier]).Value"}));
 
     const std::string packages = query(
-        system, {"powershell", "-NoProfile", "-Command",
+        system, {"powershell", "-Command",
                  R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*"} | )"
                  R"(Select-Object -ExpandProperty PackageFullName)"});
     if (packages.empty())

@@ -17,7 +17,14 @@ std::string powershell_path(System& system)
 
 ProcessRequest console_tool(System& system, std::vector<std::string> argv)
 {
-    argv.front() = argv.front() == "powershell" ? powershell_path(system) : tool_path(system, argv.front());
+    if (argv.front() == "powershell") {
+        argv.front() = powershell_path(system);
+        // We run elevated: a profile script, which the user can change unelevated, must not
+        // run with us, nor print into what we read back.
+        argv.insert(argv.begin() + 1, "-NoProfile");
+    } else {
+        argv.front() = tool_path(system, argv.front());
+    }
     ProcessRequest request;
     request.argv = std::move(argv);
     request.hidden = true;

@@ -12,7 +12,8 @@ namespace vexmoor {
 std::string tool_path(System& system, const std::string& name);  // "reg" -> <system>\reg.exe
 std::string powershell_path(System& system);
 
-// argv[0] is the tool's bare name; it is replaced by its full path.
+// argv[0] is the tool's bare name; it is replaced by its full path. PowerShell always starts
+// with -NoProfile.
 ProcessRequest console_tool(System& system, std::vector<std::string> argv);
 // A command line for the interpreter (hidden and waited for).
 ProcessRequest shell_command(std::string line);

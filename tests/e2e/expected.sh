@@ -20,7 +20,8 @@ system_app_folders=(
     'Microsoft.MicrosoftEdgeDevToolsClient_8wekyb3d8bbwe'
     'Contoso.Shell_cw5n1h2txyewy\Microsoft.MicrosoftEdge.Nested'
 )
-tool=C:\\windows\\system32
+# Where the tools start from; run-case sets it for a WOW64 run.
+: "${tool:=C:\\windows\\system32}"
 
 # A log in three sections, each chosen for the state the run finds and how far it gets:
 #   edge_log BROWSER WEBVIEW   BROWSER removed|failed|absent, WEBVIEW removed|absent|none (unticked)
@@ -91,7 +92,7 @@ powershell=$tool\\WindowsPowerShell\\v1.0\\powershell.exe
 # The SID query and the package query.
 powershell_query_calls() {
     local ps=$powershell
-    printf '%s "(New-Object System.Security.Principal.NTAccount($env:USERNAME)).Translate([System.Security.Principal.SecurityIdentifier]).Value"\n' "$ps"
+    printf '%s -NoProfile "(New-Object System.Security.Principal.NTAccount($env:USERNAME)).Translate([System.Security.Principal.SecurityIdentifier]).Value"\n' "$ps"
     printf '%s -NoProfile -Command "Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like \\"*microsoftedge*\\"} | Select-Object -ExpandProperty PackageFullName"\n' "$ps"
 }
 
@@ -100,8 +101,8 @@ powershell_calls() {
     local ps=$powershell name
     powershell_query_calls
     for name in "${edge_packages[@]}"; do
-        printf '%s -Command "Remove-AppxPackage -Package %s 2>$null"\n' "$ps" "$name"
-        printf '%s -Command "Remove-AppxPackage -Package %s -AllUsers 2>$null"\n' "$ps" "$name"
+        printf '%s -NoProfile -Command "Remove-AppxPackage -Package %s 2>$null"\n' "$ps" "$name"
+        printf '%s -NoProfile -Command "Remove-AppxPackage -Package %s -AllUsers 2>$null"\n' "$ps" "$name"
     done
 }
 

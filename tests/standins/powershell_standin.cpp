@@ -3,6 +3,8 @@
 //   the package query        prints the names in packages.txt that match its -like pattern,
 //                            each followed by CR LF; nothing when none match
 //   Remove-AppxPackage ...   drops that name from packages.txt, so the next query misses it
+// Each may start with -NoProfile; without it the user's profile runs first and what it prints
+// lands in the output, as it would with the real PowerShell.
 // Settings in C:\vexmoor-test\powershell.ini: sid=S-1-..., fail=sid|packages (that query exits 1),
 // bad_utf8=sid|packages (that query prints bytes that are not UTF-8).
 #include <windows.h>
@@ -98,6 +100,10 @@ int main()
     std::vector<std::string> arguments;
     for (const auto& argument : standin::arguments())
         arguments.push_back(standin::narrow(argument));
+    if (!arguments.empty() && arguments[0] == "-NoProfile")
+        arguments.erase(arguments.begin());
+    else
+        standin::write_stdout("Profile of vexmoor-tester loaded.\r\n");
 
     if (arguments.size() == 1 && arguments[0].find("SecurityIdentifier") != std::string::npos) {
         const auto sid = settings.find("sid");
@@ -105,9 +111,8 @@ int main()
                             (sid == settings.end() ? "S-1-5-21-3623811015-3361044348-30300820-1013" : sid->second) +
                                 "\r\n");
     }
-    if (arguments.size() == 3 && arguments[0] == "-NoProfile" && arguments[1] == "-Command" &&
-        arguments[2].starts_with("Get-AppxPackage -AllUsers"))
-        return package_query(settings, arguments[2]);
+    if (arguments.size() == 2 && arguments[0] == "-Command" && arguments[1].starts_with("Get-AppxPackage -AllUsers"))
+        return package_query(settings, arguments[1]);
     if (arguments.size() == 2 && arguments[0] == "-Command" && arguments[1].starts_with(remove_command) &&
         ends_with(arguments[1], user_suffix))
         return remove_package(arguments[1]);

@@ -733,10 +733,22 @@ void SimulatedPc::add_appx_package(const std::string& full_name)
 
 ProcessResult SimulatedPc::run_powershell(const ProcessRequest& request)
 {
-    const auto& argv = request.argv;
-    if (argv.size() == 2 && contains(argv[1], "NTAccount($env:USERNAME)"))
+    // Without -NoProfile the user's profile runs first, and what it prints comes first.
+    std::vector<std::string> argv(request.argv.begin() + 1, request.argv.end());
+    const bool profile = argv.empty() || argv.front() != "-NoProfile";
+    if (!profile)
+        argv.erase(argv.begin());
+    ProcessResult result = answer_powershell(argv);
+    if (profile)
+        result.out = powershell_profile_output + result.out;
+    return result;
+}
+
+ProcessResult SimulatedPc::answer_powershell(const std::vector<std::string>& argv)
+{
+    if (argv.size() == 1 && contains(argv[0], "NTAccount($env:USERNAME)"))
         return {sid_query_.status, sid_query_.out, {}};
-    if (argv.size() >= 2 && contains(argv.back(), "Get-AppxPackage -AllUsers")) {
+    if (argv.size() == 2 && argv[0] == "-Command" && contains(argv[1], "Get-AppxPackage -AllUsers")) {
         if (package_query_)
             return {package_query_->status, package_query_->out, {}};
         std::string names;
@@ -748,7 +760,7 @@ ProcessResult SimulatedPc::run_powershell(const ProcessRequest& request)
     }
     static const std::regex remove(R"(Remove-AppxPackage -Package (\S+)( -AllUsers)? 2>\$null)");
     std::smatch match;
-    if (argv.size() == 3 && argv[1] == "-Command" && std::regex_match(argv[2], match, remove)) {
+    if (argv.size() == 2 && argv[0] == "-Command" && std::regex_match(argv[1], match, remove)) {
         std::erase_if(packages_, [&](const auto& p) { return same_name(p, match[1].str()); });
         return {0, {}, {}};
     }

@@ -48,6 +48,9 @@ struct InstallerBehaviour {
     int waited_seconds = 0;
 };
 
+// What the user's PowerShell profile prints when a start lets it run.
+inline constexpr const char* powershell_profile_output = "Loading personal and system profiles took 412ms.\r\n";
+
 // Only while this file exists do the simulated tools act, as with the real stand-ins.
 inline constexpr const char* test_world_marker = R"(C:\vexmoor-test-world)";
 
@@ -164,6 +167,7 @@ private:
     ProcessResult run_sc(const ProcessRequest& request);
     ProcessResult run_schtasks(const ProcessRequest& request);
     ProcessResult run_powershell(const ProcessRequest& request);
+    ProcessResult answer_powershell(const std::vector<std::string>& argv);
     ProcessResult run_shell_line(const ProcessRequest& request);
 
     std::unique_ptr<Node> drive_;

@@ -27,22 +27,22 @@ const std::string sid = "S-1-5-21-4242-1001";
 const std::string stable = "Microsoft.MicrosoftEdge.Stable_120.0.2210.91_neutral__8wekyb3d8bbwe";
 const std::string legacy = "microsoft.microsoftEDGE_44.19041.1266.0_neutral__8wekyb3d8bbwe";
 
-const Child sid_query{{powershell, sid_text}, {}, true, true, Stream::capture, Stream::inherit, 0};
+const Child sid_query{{powershell, "-NoProfile", sid_text}, {}, true, true, Stream::capture, Stream::inherit, 0};
 const Child package_query{{powershell, "-NoProfile", "-Command", package_text}, {}, true, true, Stream::capture, Stream::inherit, 0};
 
 Child remove_command(const std::string& text)
 {
-    return {{powershell, "-Command", text}, {}, true, true, Stream::inherit, Stream::inherit, 0};
+    return {{powershell, "-NoProfile", "-Command", text}, {}, true, true, Stream::inherit, Stream::inherit, 0};
 }
 
 bool is_sid_query(const ProcessRequest& request)
 {
-    return request.argv.size() == 2;
+    return request.argv.size() == 3;
 }
 
 bool is_package_query(const ProcessRequest& request)
 {
-    return request.argv.size() == 4;
+    return request.argv.size() == 4 && request.argv[3].starts_with("Get-AppxPackage");
 }
 
 class StorePackages : public testing::Test {
@@ -81,15 +81,15 @@ TEST_F(StorePackages, MarksRemovesAndLogsEachPackageInQueryOrderWithItsNameUncha
                                  "create HKLM\\" + store + "EndOfLife\\" + sid + "\\" + stable,
                                  "create HKLM\\" + store + "EndOfLife\\S-1-5-18\\" + stable,
                                  "create HKLM\\" + store + "Deprovisioned\\" + stable,
-                                 "run powershell.exe -Command Remove-AppxPackage -Package " + stable + " 2>$null",
-                                 "run powershell.exe -Command Remove-AppxPackage -Package " + stable + " -AllUsers 2>$null",
+                                 "run powershell.exe -NoProfile -Command Remove-AppxPackage -Package " + stable + " 2>$null",
+                                 "run powershell.exe -NoProfile -Command Remove-AppxPackage -Package " + stable + " -AllUsers 2>$null",
                                  "log  " + stable + "\n",
                                  "refresh",
                                  "create HKLM\\" + store + "EndOfLife\\" + sid + "\\" + legacy,
                                  "create HKLM\\" + store + "EndOfLife\\S-1-5-18\\" + legacy,
                                  "create HKLM\\" + store + "Deprovisioned\\" + legacy,
-                                 "run powershell.exe -Command Remove-AppxPackage -Package " + legacy + " 2>$null",
-                                 "run powershell.exe -Command Remove-AppxPackage -Package " + legacy + " -AllUsers 2>$null",
+                                 "run powershell.exe -NoProfile -Command Remove-AppxPackage -Package " + legacy + " 2>$null",
+                                 "run powershell.exe -NoProfile -Command Remove-AppxPackage -Package " + legacy + " -AllUsers 2>$null",
                                  "log  " + legacy + "\n",
                                  "refresh",
                              }));
@@ -99,17 +99,18 @@ TEST_F(StorePackages, MarksRemovesAndLogsEachPackageInQueryOrderWithItsNameUncha
     EXPECT_EQ(pc.appx_packages(), Strings{"Microsoft.WindowsCalculator_11.2311.0.0_x64__8wekyb3d8bbwe"});
 }
 
-TEST_F(StorePackages, PassesNoProfileToThePackageQueryOnly)
+// We run elevated: a profile the user can edit unelevated must not run with us, nor print
+// into the SID that names the end-of-life keys.
+TEST_F(StorePackages, StartsPowerShellWithoutTheUsersProfileEveryTime)
 {
     pc.add_appx_package(stable);
 
     remove_store_packages(pc, log);
 
     ASSERT_EQ(pc.children().size(), 4u);
-    for (const auto& child : pc.children()) {
-        const bool no_profile = std::find(child.argv.begin(), child.argv.end(), "-NoProfile") != child.argv.end();
-        EXPECT_EQ(no_profile, child == package_query) << testing::PrintToString(child);
-    }
+    for (const auto& child : pc.children())
+        EXPECT_EQ(child.argv[1], "-NoProfile") << testing::PrintToString(child);
+    EXPECT_EQ(pc.created_machine_keys()[0], store + "EndOfLife\\" + sid + "\\" + stable);
 }
 
 TEST_F(StorePackages, ReadsTheNamesBetweenCrLfPairsOfTheTrimmedOutput)
