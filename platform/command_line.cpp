@@ -39,4 +39,9 @@ std::string join_command_line(const std::vector<std::string>& argv)
     return line;
 }
 
+std::string interpreter_command_line(std::string_view interpreter, std::string_view line)
+{
+    return quote_argument(interpreter) + " /d /c \"" + std::string(line) + "\"";
+}
+
 }  // namespace vexmoor

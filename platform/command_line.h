@@ -11,4 +11,8 @@ namespace vexmoor {
 std::string quote_argument(std::string_view argument);
 std::string join_command_line(const std::vector<std::string>& argv);
 
+// The command line that runs line through the interpreter cmd.exe at interpreter's path:
+// AutoRun commands off (/d), and line wrapped in one more pair of quotes, which /c drops.
+std::string interpreter_command_line(std::string_view interpreter, std::string_view line);
+
 }  // namespace vexmoor

@@ -18,7 +18,8 @@ enum class Stream {
 };
 
 // One child process. Either `argv` (argv[0] is the program's full path) or `shell_line`,
-// which runs through the command interpreter named by ComSpec and is always hidden and waited for.
+// which runs through Windows's own command interpreter (cmd.exe in the system folder, AutoRun
+// off) and is always hidden and waited for.
 struct ProcessRequest {
     std::vector<std::string> argv;
     std::string shell_line;

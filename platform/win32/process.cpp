@@ -9,7 +9,6 @@
 #include "platform/command_line.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
-#include "platform/win32/environment.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/hide_console.h"
 #include "platform/win32/system_views.h"
@@ -27,17 +26,13 @@ struct Command {
 // more than one pair, it drops that quote and the last one. Wrapping the line in one more
 // pair therefore hands it over intact, however many quoted paths it holds; Wine's cmd strips
 // them the same way.
+// Always Windows's own interpreter, never what ComSpec names: the user's environment
+// (HKCU\Environment) overrides ComSpec without elevation, and so does AutoRun under
+// HKCU\Software\Microsoft\Command Processor, which /d turns off. We run elevated.
 Command shell_command(const std::string& line)
 {
-    std::string interpreter = environment_variable("ComSpec").value_or("");
-    // Without ComSpec, Windows's own interpreter: a cmd.exe found through the program search
-    // could be one planted beside us.
-    if (interpreter.empty())
-        interpreter = join_path(system_folder(), "cmd.exe");
-    // ComSpec names the system folder as a 32-bit process sees it; the native interpreter is
-    // the one whose tools and registry are the ones a person sees.
-    interpreter = native_path(system_views(), interpreter);
-    return {interpreter, quote_argument(interpreter) + " /c \"" + line + "\""};
+    const std::string interpreter = join_path(system_folder(), "cmd.exe");
+    return {interpreter, interpreter_command_line(interpreter, line)};
 }
 
 Command command_for(const ProcessRequest& request)

@@ -107,6 +107,17 @@ TEST(JoinCommandLine, SeparatesArgumentsByOneBlank)
     EXPECT_EQ(join_command_line({"prog", "", "x"}), R"(prog "" x)");
 }
 
+// The interpreter is the system's own, with AutoRun off (/d): HKCU's AutoRun runs before every
+// line otherwise, elevated with us. The extra pair of quotes is the one /c strips.
+TEST(InterpreterCommandLine, TurnsAutoRunOffAndWrapsTheLineInOnePairOfQuotes)
+{
+    EXPECT_EQ(interpreter_command_line(R"(C:\Windows\System32\cmd.exe)",
+                                       R"(rmdir /q /s "C:\Program Files (x86)\Microsoft\Temp")"),
+              R"(C:\Windows\System32\cmd.exe /d /c "rmdir /q /s "C:\Program Files (x86)\Microsoft\Temp"")");
+    EXPECT_EQ(interpreter_command_line(R"(D:\Win NT\System32\cmd.exe)", "exit /b 7"),
+              R"("D:\Win NT\System32\cmd.exe" /d /c "exit /b 7")");
+}
+
 TEST(FirstCsvField, ReadsOneQuotedOrPlainField)
 {
     const struct {

@@ -10,7 +10,9 @@
 
 #include "platform/command_line.h"
 #include "platform/run_error.h"
+#include "platform/win32/environment.h"
 #include "platform/win32/process.h"
+#include "platform/win32/unicode.h"
 #include "tests/win/support.h"
 
 namespace vexmoor::test {
@@ -218,6 +220,22 @@ TEST(ProcessShellLine, InterpreterGetsTheLineIntact)
 
     const auto built_in = run_process(shell_line(R"(echo "C:\A (x86)\b c" "two")"));
     EXPECT_EQ(built_in.out, "\"C:\\A (x86)\\b c\" \"two\"\r\n");
+}
+
+// The user's environment can point ComSpec anywhere without elevation: the line still runs
+// through Windows's own interpreter.
+TEST(ProcessShellLine, RunsThroughTheSystemsInterpreterWhateverComSpecNames)
+{
+    const Scratch scratch;
+    const std::string planted = scratch.folder("planted") + "\\cmd.exe";
+    copy_file(helper("echo_args"), planted);
+    const std::string system_comspec = win32::environment_variable("ComSpec").value_or("");
+    SetEnvironmentVariableW(L"ComSpec", win32::widen(planted).c_str());
+
+    const auto result = run_process(shell_line("echo from the interpreter"));
+
+    SetEnvironmentVariableW(L"ComSpec", win32::widen(system_comspec).c_str());
+    EXPECT_EQ(result.out, "from the interpreter\r\n");
 }
 
 TEST(ProcessShellLine, StatusIsTheLinesOwn)
