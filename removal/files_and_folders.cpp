@@ -34,14 +34,9 @@ void remove_shortcuts(System& system, ProgressLog& log)
     }
 }
 
-std::string user_name(System& system)
-{
-    for (const char* variable : {"LOGNAME", "USER", "LNAME", "USERNAME"}) {
-        if (auto value = system.environment(variable); value && !value->empty())
-            return *value;
-    }
-    throw RunError("no user name is set in the environment (LOGNAME, USER, LNAME, USERNAME)");
-}
+// Accounts by SID, never by name: a name read from the environment is whatever any process
+// of the user set it to, and group names differ with Windows's language.
+constexpr const char* administrators = "*S-1-5-32-544";
 
 // A tool whose result does not matter: one that cannot even be started counts as one that failed.
 std::uint32_t run_ignoring_start_failure(System& system, const ProcessRequest& request)
@@ -61,14 +56,14 @@ ProcessRequest quiet(ProcessRequest request)
 
 void remove_system_executables(System& system, ProgressLog& log)
 {
-    const std::string user = user_name(system);
+    const std::string account = "*" + system.account_sid();
     for (const auto& entry : scan_folder(system, system_folder)) {
         if (!entry.name.starts_with("MicrosoftEdge") || !entry.name.ends_with(".exe"))
             continue;
         run_ignoring_start_failure(system, quiet(console_tool(system, {"takeown", "/f", entry.path})));
         run_ignoring_start_failure(
             system, quiet(console_tool(system, {"icacls", entry.path, "/inheritance:e", "/grant",
-                                                user + ":(OI)(CI)F", "/T", "/C"})));
+                                                account + ":(OI)(CI)F", "/T", "/C"})));
         write_detail(log, "File: " + entry.path);
         system.remove_file(entry.path);
     }
@@ -84,14 +79,20 @@ void remove_browser_key(System& system)
 }
 
 // The folder's path never goes into a command line: the interpreter would expand %...% in it.
-// takeown and icacls get it as an argument, each only after the one before succeeded, and the
-// tree is then removed here without following any link inside it. A tool that cannot be
-// started stops the chain as a failed one would under `&&`; it does not end the run.
+// Ownership is taken here rather than by takeown, whose /r asks a question whose answer
+// letter differs with Windows's language; icacls gets the path as an argument. Each step runs
+// only after the one before succeeded, and the tree is then removed here without following
+// any link inside it. A step that fails, or a tool that cannot be started, stops the chain as
+// a failed one would under `&&`; it does not end the run.
 void remove_system_app_folder(System& system, const std::string& path)
 {
-    if (run_ignoring_start_failure(system, console_tool(system, {"takeown", "/f", path, "/r", "/d", "y"})) != 0)
+    try {
+        system.take_ownership(path);
+    } catch (const RunError&) {
         return;
-    if (run_ignoring_start_failure(system, console_tool(system, {"icacls", path, "/grant", "administrators:F", "/t"})) != 0)
+    }
+    const auto grant = console_tool(system, {"icacls", path, "/grant", std::string(administrators) + ":F", "/t"});
+    if (run_ignoring_start_failure(system, grant) != 0)
         return;
     try {
         system.remove_tree(path);

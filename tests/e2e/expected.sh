@@ -9,6 +9,8 @@ edge_packages=(
 edge_run_values=(MicrosoftEdgeAutoLaunch_0123ABCD)
 for profile in $(seq 12); do edge_run_values+=("MicrosoftEdgeAutoLaunch_Profile$profile"); done
 user_sid=S-1-5-21-3623811015-3361044348-30300820-1013
+# The account Wine runs every program as, by its SID: the grant on system executables names it.
+account_sid=S-1-5-21-0-0-0-1000
 edge_tasks=(
     '\MicrosoftEdgeUpdateTaskMachineCore{8A2C6E1B-6F6F-4C5E-9D6B-0D2C7B3D2F11}'
     '\MicrosoftEdgeUpdateTaskMachineUA{5B0F9B4A-7E2B-4A35-9B8F-0B1C9E6D7A22}'
@@ -127,18 +129,15 @@ takeown_calls() {
     for name in "${system_executables[@]}"; do
         printf '%s\\takeown.exe /f C:\\Windows\\System32\\%s\n' "$tool" "$name"
     done
-    for name in "${system_app_folders[@]}"; do
-        printf '%s\\takeown.exe /f C:\\Windows\\SystemApps\\%s /r /d y\n' "$tool" "$name"
-    done
 }
 
 icacls_calls() {
     local name
     for name in "${system_executables[@]}"; do
-        printf '%s\\icacls.exe C:\\Windows\\System32\\%s /inheritance:e /grant vexmoor-tester:(OI)(CI)F /T /C\n' \
-            "$tool" "$name"
+        printf '%s\\icacls.exe C:\\Windows\\System32\\%s /inheritance:e /grant *%s:(OI)(CI)F /T /C\n' \
+            "$tool" "$name" "$account_sid"
     done
     for name in "${system_app_folders[@]}"; do
-        printf '%s\\icacls.exe C:\\Windows\\SystemApps\\%s /grant administrators:F /t\n' "$tool" "$name"
+        printf '%s\\icacls.exe C:\\Windows\\SystemApps\\%s /grant *S-1-5-32-544:F /t\n' "$tool" "$name"
     done
 }

@@ -155,9 +155,13 @@ protected:
     const std::string edge_sh = system32 + R"(\MicrosoftEdgeSH.exe)";
 };
 
+// The grant goes to the program's own account by SID: the user-name variables are whatever
+// any process of the user set them to, and may be missing altogether.
 TEST_F(SystemExecutables, TakesGrantsLogsThenRemovesEachMatchingExecutableInScanOrder)
 {
-    pc.set_environment("USER", "bob");
+    pc.set_account_sid("S-1-5-21-7-7-7-1001");
+    pc.set_environment("LOGNAME", "mallory");
+    pc.unset_environment("USERNAME");
 
     run();
 
@@ -165,7 +169,7 @@ TEST_F(SystemExecutables, TakesGrantsLogsThenRemovesEachMatchingExecutableInScan
     for (const auto& path : {edge, edge_sh}) {
         expected.insert(expected.end(), {
                                             "run takeown.exe /f " + path,
-                                            "run icacls.exe " + path + " /inheritance:e /grant bob:(OI)(CI)F /T /C",
+                                            "run icacls.exe " + path + " /inheritance:e /grant *S-1-5-21-7-7-7-1001:(OI)(CI)F /T /C",
                                             "log  File: " + path + "\n",
                                             "refresh",
                                             "remove " + path,
@@ -173,7 +177,7 @@ TEST_F(SystemExecutables, TakesGrantsLogsThenRemovesEachMatchingExecutableInScan
     }
     EXPECT_EQ(journal_between(pc.journal(), "run takeown", "run reg"), expected);
     EXPECT_EQ(pc.children()[0], quiet_tool({"takeown.exe", "/f", edge}));
-    EXPECT_EQ(pc.children()[1], quiet_tool({"icacls.exe", edge, "/inheritance:e", "/grant", "bob:(OI)(CI)F", "/T", "/C"}));
+    EXPECT_EQ(pc.children()[1], quiet_tool({"icacls.exe", edge, "/inheritance:e", "/grant", "*S-1-5-21-7-7-7-1001:(OI)(CI)F", "/T", "/C"}));
     EXPECT_EQ(log.entries(), (std::vector<Entry>{detail("File: " + edge), detail("File: " + edge_sh)}));
     EXPECT_EQ(pc.paths_under(system32), (Strings{
                                             system32 + R"(\Tasks)",
@@ -183,47 +187,6 @@ TEST_F(SystemExecutables, TakesGrantsLogsThenRemovesEachMatchingExecutableInScan
                                             system32 + R"(\MicrosoftEdgeSH.exe.bak)",
                                             system32 + R"(\EdgeMicrosoftEdge.exe)",
                                         }));
-}
-
-TEST(UserName, IsTheFirstNonEmptyOfLognameUserLnameAndUsername)
-{
-    const struct {
-        Strings logname_user_lname_username;  // "-": not set
-        std::string grantee;
-    } cases[] = {
-        {{"lena", "ulf", "lars", "Alice"}, "lena"},
-        {{"", "ulf", "lars", "Alice"}, "ulf"},
-        {{"-", "", "lars", "Alice"}, "lars"},
-        {{"-", "-", "", "Alice"}, "Alice"},
-    };
-    const Strings variables = {"LOGNAME", "USER", "LNAME", "USERNAME"};
-    for (const auto& c : cases) {
-        SimulatedPc pc;
-        RecordingLog log;
-        pc.add_file(system32 + R"(\MicrosoftEdge.exe)");
-        for (std::size_t i = 0; i < variables.size(); ++i) {
-            if (c.logname_user_lname_username[i] == "-")
-                pc.unset_environment(variables[i]);
-            else
-                pc.set_environment(variables[i], c.logname_user_lname_username[i]);
-        }
-
-        remove_files_and_folders(pc, log);
-
-        const auto icacls = pc.children_of("icacls.exe");
-        ASSERT_EQ(icacls.size(), 1u);
-        EXPECT_EQ(icacls[0].argv[4], c.grantee + ":(OI)(CI)F");
-    }
-}
-
-TEST_F(FilesAndFolders, EndsWithoutAUserNameEvenWithNothingToRemove)
-{
-    pc.unset_environment("USERNAME");
-    pc.set_environment("USER", "");
-
-    EXPECT_THROW(run(), RunError);
-
-    EXPECT_EQ(pc.children(), std::vector<Child>{});
 }
 
 TEST_F(SystemExecutables, CarriesOnWhenTakeownOrIcaclsCannotBeStartedOrFails)
@@ -294,8 +257,8 @@ protected:
 
     Strings chain(const std::string& path)
     {
-        return {"log  Folder: " + path + "\n", "refresh", "run takeown.exe /f " + path + " /r /d y",
-                "run icacls.exe " + path + " /grant administrators:F /t", "remove tree " + path};
+        return {"log  Folder: " + path + "\n", "refresh", "take ownership " + path,
+                "run icacls.exe " + path + " /grant *S-1-5-32-544:F /t", "remove tree " + path};
     }
 
     const std::string edge_app = apps + R"(\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)";
@@ -311,8 +274,8 @@ TEST_F(SystemAppFolders, LogsTakesGrantsAndRemovesEveryFolderWhoseNameBeginsSoAt
     for (const auto& more : {chain(devtools), chain(nested)})
         expected.insert(expected.end(), more.begin(), more.end());
     EXPECT_EQ(journal_between(pc.journal(), "log  Folder", "run cmd"), expected);
-    EXPECT_EQ(pc.children_of("takeown.exe")[0], tool({"takeown.exe", "/f", edge_app, "/r", "/d", "y"}));
-    EXPECT_EQ(pc.children_of("icacls.exe")[0], tool({"icacls.exe", edge_app, "/grant", "administrators:F", "/t"}));
+    EXPECT_EQ(pc.children_of("takeown.exe"), std::vector<Child>{}) << "its /d answer letter is localized";
+    EXPECT_EQ(pc.children_of("icacls.exe")[0], tool({"icacls.exe", edge_app, "/grant", "*S-1-5-32-544:F", "/t"}));
     EXPECT_EQ(pc.paths_under(apps), (Strings{
                                         apps + R"(\microsoft.microsoftedge_lower)",
                                         apps + R"(\microsoft.microsoftedge_lower\keep.txt)",
@@ -329,16 +292,16 @@ TEST_F(SystemAppFolders, RunsEachStepOfTheChainOnlyAfterTheOneBeforeSucceeded)
 {
     const struct {
         const char* what;
-        std::uint32_t takeown;
+        bool unownable;
         std::uint32_t icacls;
         bool unremovable;
         Strings steps;
     } cases[] = {
-        {"takeown fails", 1, 0, false, {"run takeown.exe /f " + edge_app + " /r /d y"}},
-        {"icacls fails", 0, 1332, false,
-         {"run takeown.exe /f " + edge_app + " /r /d y", "run icacls.exe " + edge_app + " /grant administrators:F /t"}},
-        {"removal fails", 0, 0, true,
-         {"run takeown.exe /f " + edge_app + " /r /d y", "run icacls.exe " + edge_app + " /grant administrators:F /t",
+        {"ownership cannot be taken", true, 0, false, {"take ownership " + edge_app}},
+        {"icacls fails", false, 1332, false,
+         {"take ownership " + edge_app, "run icacls.exe " + edge_app + " /grant *S-1-5-32-544:F /t"}},
+        {"removal fails", false, 0, true,
+         {"take ownership " + edge_app, "run icacls.exe " + edge_app + " /grant *S-1-5-32-544:F /t",
           "remove tree " + edge_app}},
     };
     for (const auto& c : cases) {
@@ -350,7 +313,8 @@ TEST_F(SystemAppFolders, RunsEachStepOfTheChainOnlyAfterTheOneBeforeSucceeded)
         machine.add_file(edge_app + R"(\Microsoft.MicrosoftEdge.Inner\locked.dat)");
         if (c.unremovable)
             machine.cannot_remove(edge_app + R"(\Microsoft.MicrosoftEdge.Inner\locked.dat)");
-        machine.on_program("takeown.exe", [&](const ProcessRequest&, SimulatedPc&) { return ProcessResult{c.takeown, {}, {}}; });
+        if (c.unownable)
+            machine.cannot_take_ownership(edge_app);
         machine.on_program("icacls.exe", [&](const ProcessRequest&, SimulatedPc&) { return ProcessResult{c.icacls, {}, {}}; });
 
         EXPECT_NO_THROW(remove_files_and_folders(machine, written));
@@ -359,7 +323,7 @@ TEST_F(SystemAppFolders, RunsEachStepOfTheChainOnlyAfterTheOneBeforeSucceeded)
         expected.insert(expected.end(), c.steps.begin(), c.steps.end());
         // The folder survived, so the walk goes into it and finds the next one.
         expected.insert(expected.end(), {"log  Folder: " + edge_app + R"(\Microsoft.MicrosoftEdge.Inner)" + "\n", "refresh"});
-        EXPECT_EQ(journal_between(machine.journal(), "log  Folder", "run takeown.exe /f " + edge_app + "\\"), expected);
+        EXPECT_EQ(journal_between(machine.journal(), "log  Folder", "take ownership " + edge_app + "\\"), expected);
         EXPECT_TRUE(machine.exists(edge_app));
         EXPECT_EQ(written.last_line(), " Folder: " + edge_app + R"(\Microsoft.MicrosoftEdge.Inner)");
     }
@@ -376,13 +340,13 @@ TEST_F(SystemAppFolders, RemovesALinkThatMatchesWithoutTouchingItsTarget)
     EXPECT_TRUE(pc.exists(R"(C:\Elsewhere\keep.txt)"));
 }
 
-TEST_F(SystemAppFolders, CarriesOnWhenTakeownCannotBeStarted)
+TEST_F(SystemAppFolders, CarriesOnWhenOwnershipCannotBeTaken)
 {
-    pc.cannot_start("takeown.exe");
+    pc.cannot_take_ownership(edge_app);
 
     EXPECT_NO_THROW(run());
 
-    EXPECT_EQ(pc.children_of("icacls.exe"), std::vector<Child>{});
+    EXPECT_EQ(pc.children_of("icacls.exe").size(), 2u) << "only the other folders are granted";
     EXPECT_TRUE(pc.exists(edge_app));
     EXPECT_EQ(pc.children().back(), temp_removal);
 }
