@@ -112,25 +112,44 @@ private:
     std::vector<unsigned char> storage_;
 };
 
-std::string read_all(HANDLE pipe)
-{
-    std::string bytes;
-    char buffer[64 * 1024];
-    DWORD count = 0;
-    while (ReadFile(pipe, buffer, sizeof(buffer), &count, nullptr) && count > 0)
-        bytes.append(buffer, count);
-    return bytes;
-}
+// More than any tool the run starts prints by far; what a child prints past it is read and dropped.
+constexpr std::size_t output_limit = 64 * 1024 * 1024;
 
+// One pipe read to its end. Reading goes on past the limit, and past a failed allocation, so
+// the child is never left blocked on a full pipe and a reader thread always ends; what went
+// wrong is kept for the caller instead of thrown.
 struct Drain {
-    HANDLE pipe;
+    explicit Drain(HANDLE from) : pipe(from) {}
+
+    HANDLE pipe;  // none: the stream is not captured
     std::string bytes;
+    bool overflowed = false;
+
+    void read_all() noexcept
+    {
+        char buffer[64 * 1024];
+        DWORD count = 0;
+        while (ReadFile(pipe, buffer, sizeof(buffer), &count, nullptr) && count > 0) {
+            if (overflowed)
+                continue;
+            if (bytes.size() + count > output_limit) {
+                overflowed = true;
+                continue;
+            }
+            try {
+                bytes.append(buffer, count);
+            } catch (...) {
+                overflowed = true;
+            }
+        }
+        if (overflowed)
+            std::string().swap(bytes);
+    }
 };
 
 DWORD WINAPI drain_thread(void* parameter)
 {
-    auto* drain = static_cast<Drain*>(parameter);
-    drain->bytes = read_all(drain->pipe);
+    static_cast<Drain*>(parameter)->read_all();
     return 0;
 }
 
@@ -150,25 +169,28 @@ private:
     UniqueHandle thread_;
 };
 
-struct Output {
-    std::string out;
-    std::string err;
-};
+std::string drained(Drain& drain, const char* stream, const std::string& command_line)
+{
+    if (drain.overflowed) {
+        throw RunError(command_line + " printed more on its " + stream + " than can be held (at most " +
+                       std::to_string(output_limit >> 20) + " MiB)");
+    }
+    return std::move(drain.bytes);
+}
 
 // Both pipes are read at once: the child may fill one while we wait on the other, and would
-// then stall for ever. The second pipe gets a thread of its own.
-Output read_output(HANDLE out, HANDLE err)
+// then stall for ever. The second pipe gets a thread of its own; neither read throws, so the
+// thread is always waited for with nothing else between.
+void read_output(Drain& out, Drain& err)
 {
-    if (!out || !err)
-        return {out ? read_all(out) : std::string(), err ? read_all(err) : std::string()};
-    Drain err_drain{err, {}};
-    Output output;
-    {
-        const JoinedThread reader(err_drain);
-        output.out = read_all(out);
+    if (out.pipe && err.pipe) {
+        const JoinedThread reader(err);
+        out.read_all();
+    } else if (out.pipe) {
+        out.read_all();
+    } else if (err.pipe) {
+        err.read_all();
     }
-    output.err = std::move(err_drain.bytes);
-    return output;
 }
 
 }  // namespace
@@ -221,12 +243,14 @@ ProcessResult run_process(const ProcessRequest& request)
     // A child we do not wait for runs on alone; its process and thread handles close here.
     if (!request.wait && !shell)
         return {};
-    Output output = read_output(out.ours.get(), err.ours.get());
+    Drain out_bytes(out.ours.get());
+    Drain err_bytes(err.ours.get());
+    read_output(out_bytes, err_bytes);
     WaitForSingleObject(process.get(), INFINITE);
     DWORD status = 0;
     if (!GetExitCodeProcess(process.get(), &status))
         throw RunError("cannot read the exit status of " + command.line + ": " + error_text(GetLastError()));
-    return {status, std::move(output.out), std::move(output.err)};
+    return {status, drained(out_bytes, "output", command.line), drained(err_bytes, "error output", command.line)};
 }
 
 }  // namespace vexmoor::win32

@@ -90,6 +90,21 @@ TEST(ProcessOutput, BothStreamsCapturedAtOnceNeverStallTheChild)
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), 'e'), static_cast<std::ptrdiff_t>(result.err.size()));
 }
 
+// Past the bound the child is still read to its end, so it is never left blocked on a full
+// pipe, and the caller gets a clear error rather than a partial output.
+TEST(ProcessOutput, MoreThanTheBoundIsDrainedAndReportedAsAnError)
+{
+    auto request = capture_out({helper("flood"), "65"});
+    request.err = Stream::capture;
+
+    try {
+        run_process(request);
+        FAIL() << "65 MiB on each stream were accepted";
+    } catch (const RunError& error) {
+        EXPECT_THAT(error.what(), testing::HasSubstr("printed more on its output than can be held (at most 64 MiB)"));
+    }
+}
+
 TEST(ProcessOutput, OneCapturedStreamIsReadToItsEnd)
 {
     auto request = capture_out({helper("flood"), "2"});
