@@ -165,6 +165,23 @@ check_files_removed() {
     check_calls icacls.calls "$(icacls_calls)" sorted
 }
 
+# Under WOW64: the 32-bit views' decoys are untouched, the store's marks are in the native view
+# only, and every tool that ran was its 64-bit copy.
+check_32bit_views_kept() {
+    local wow='HKLM\SOFTWARE\WOW6432Node\Microsoft' name tool_bits
+    for name in "${system_executables[@]}"; do check_kept "windows/syswow64/$name"; done
+    [ ! -d "$c/windows/syswow64/tasks" ] ||
+        check_kept "windows/syswow64/tasks/MicrosoftEdgeUpdateTaskMachineCore{8A2C6E1B-6F6F-4C5E-9D6B-0D2C7B3D2F11}"
+    check_key_kept "$wow\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE}"
+    check_key_kept "$wow\Windows\CurrentVersion\Appx\AppxAllUserStore\Applications"
+    check_key_gone "$wow\Windows\CurrentVersion\Appx\AppxAllUserStore\EndOfLife"
+    check_key_gone "$wow\Windows\CurrentVersion\Appx\AppxAllUserStore\Deprovisioned"
+    for name in powershell schtasks takeown icacls; do
+        tool_bits=$(tr -d '\r' <"$state/$name.bits" 2>/dev/null | sort -u)
+        check "$name ran, as its 64-bit copy only" test "$tool_bits" = 64
+    done
+}
+
 # A run that ended early: the Run values, the tasks and their files are all still there.
 check_autostart_kept() {
     check "all Run values are left" diff <(printf '%s\n' OneDriveMicrosoftEdge microsoftEdgeAutoLaunch_lowercase \

@@ -70,6 +70,8 @@ std::wstring widen(std::string_view text)
 void record_call(std::string_view tool)
 {
     write_file(state_path(std::string(tool) + ".calls"), narrow(GetCommandLineW()) + "\n", true);
+    // Which copy ran: a 32-bit one started on 64-bit Windows acts on the 32-bit views.
+    write_file(state_path(std::string(tool) + ".bits"), std::to_string(sizeof(void*) * 8) + "\n", true);
 }
 
 std::vector<std::wstring> arguments()

@@ -18,7 +18,8 @@ bool in_test_world();
 std::string narrow(std::wstring_view text);
 std::wstring widen(std::string_view text);
 
-// Appends this process's whole command line, as UTF-8, as one line to <tool>.calls.
+// Appends this process's whole command line, as UTF-8, as one line to <tool>.calls, and
+// its bitness (32 or 64) as one line to <tool>.bits.
 void record_call(std::string_view tool);
 
 // This process's arguments as the C runtime would split them, argv[0] left out.
