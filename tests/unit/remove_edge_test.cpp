@@ -164,6 +164,35 @@ TEST_F(RemoveEdge, EndsAtAnErrorWithTheLastEntryWrittenAndRunsNormallyTheNextTim
     EXPECT_EQ(entries.back(), (Entry{"\n\nFinished!\n", "green", 0}));
 }
 
+// Every stage has work here, so each writes lines of its own: the log pins the stages' order.
+TEST_F(RemoveEdge, RunsEveryStageInItsPlaceOnAPcWhereEachHasWork)
+{
+    const std::string package = "Microsoft.MicrosoftEdge.Stable_120.0.2210.91_neutral__8wekyb3d8bbwe";
+    pc.add_file(edge_install_marker);
+    pc.add_file(R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application\msedgewebview2.exe)");
+    pc.add_appx_package(package);
+    pc.add_user_key(R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)", {"MicrosoftEdgeAutoLaunch_0F1E"});
+    pc.add_task(R"(\MicrosoftEdgeUpdateTaskMachineCore)");
+    pc.add_service("edgeupdate");
+    pc.add_file(R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Microsoft Edge.lnk)");
+    pc.add_file(R"(C:\Windows\System32\MicrosoftEdgeCP.exe)");
+    pc.add_folder(R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)");
+
+    run();
+
+    EXPECT_EQ(log.text(), "Removing Edge\n Successfully Removed\n\n"
+                          "Removing WebView\n Successfully Removed\n\n"
+                          "\nRemoving Appx Packages\n " + package + "\n"
+                          "\nRemoving Other\n"
+                          " Key: MicrosoftEdgeAutoLaunch_0F1E\n"
+                          " Task: \\MicrosoftEdgeUpdateTaskMachineCore\n"
+                          " Service: edgeupdate\n"
+                          " File: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n"
+                          " File: C:\\Windows\\System32\\MicrosoftEdgeCP.exe\n"
+                          " Folder: C:\\Windows\\SystemApps\\Microsoft.MicrosoftEdge_8wekyb3d8bbwe\n"
+                          "\n\nFinished!\n");
+}
+
 TEST_F(RemoveEdge, StartsEveryRunFromAnEmptyLog)
 {
     run();
