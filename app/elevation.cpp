@@ -1,6 +1,7 @@
 #include "app/elevation.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -50,6 +51,8 @@ bool started_by_relaunch()
 
 void relaunch_elevated()
 {
+    // ShellExecute may hand the verb to a shell extension, which needs COM on this thread.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     // Nothing can be done about a refused prompt or a failed start: the answer is not looked at.
     ShellExecuteW(nullptr, L"runas", own_path().c_str(), std::wstring(relaunch_marker).c_str(), nullptr,
                   SW_SHOWNORMAL);

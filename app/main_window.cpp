@@ -331,6 +331,16 @@ void place_controls(MainWindow& window, int show_command)
     UpdateWindow(window.root);
 }
 
+MainWindow::~MainWindow()
+{
+    if (!root)
+        return;
+    // Detached first: its handlers would reach this half-destroyed state, and WM_DESTROY would
+    // post the quit message that ends the error box shown next before anyone reads it.
+    SetWindowLongPtrW(root, GWLP_USERDATA, 0);
+    DestroyWindow(root);
+}
+
 void exit_program(MainWindow& window)
 {
     // Destroying the window now would pull it from under the run still on the stack.

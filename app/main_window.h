@@ -15,6 +15,12 @@ namespace vexmoor::app {
 
 // Everything the window works with, attached to root (GWLP_USERDATA) for its handlers.
 struct MainWindow {
+    MainWindow() = default;
+    // A start-up that failed leaves root alive: it goes first, before what it points at.
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
     // First in, last out: the log view's window class lives in this DLL.
     UniqueModule rich_edit;
 

@@ -1,6 +1,10 @@
 // Drives the real program through its window, the way a user would, and reports what it shows.
 //   driver --start PROGRAM COMMAND...   starts PROGRAM, waits for its window, runs the commands
 //   driver --attach COMMAND...          the same with the window of a program already running
+//   driver --start-failing PROGRAM error-box SEC
+//                                       starts PROGRAM, whose start-up is to fail: waits for its
+//                                       error box, checks that its main window is gone by then,
+//                                       prints the box's text, presses OK and prints the exit status
 // Commands:
 //   layout              checks the controls, their texts, styles and places
 //   untick              clicks the check box and checks that it is clear
@@ -185,7 +189,7 @@ void find_window(Program& program, DWORD pid, int seconds)
     fail("no visible window titled \"Vexmoor - 5/07/2024 - Brindlecote\" within " + std::to_string(seconds) + " s");
 }
 
-void start(Program& program, const wchar_t* path)
+DWORD start_process(Program& program, const wchar_t* path)
 {
     std::wstring command_line = L"\"" + std::wstring(path) + L"\"";
     STARTUPINFOW startup{};
@@ -195,7 +199,61 @@ void start(Program& program, const wchar_t* path)
         fail("cannot start " + narrow(path) + ": " + std::to_string(GetLastError()));
     CloseHandle(info.hThread);
     program.process = Handle(info.hProcess);
-    find_window(program, info.dwProcessId, 30);
+    return info.dwProcessId;
+}
+
+void start(Program& program, const wchar_t* path)
+{
+    find_window(program, start_process(program, path), 30);
+}
+
+void wait_for_end(const Program& program, int seconds, const std::string& after);
+
+// The program's top-level windows: its message box, and whether its main window still exists
+// (shown or not).
+struct TopLevel {
+    DWORD pid = 0;
+    HWND box = nullptr;
+    bool main_window = false;
+};
+
+BOOL CALLBACK look_at_top_level(HWND window, LPARAM parameter)
+{
+    auto& found = *reinterpret_cast<TopLevel*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != found.pid)
+        return TRUE;
+    wchar_t title[128] = {};
+    GetWindowTextW(window, title, 128);
+    if (class_of(window) == L"#32770")
+        found.box = window;
+    else if (std::wstring_view(title) == window_title)
+        found.main_window = true;
+    return TRUE;
+}
+
+// A start-up that fails tells the user in a message box, by which time the window it was
+// building must be gone: it points at state that no longer exists.
+void expect_error_box(Program& program, DWORD pid, int seconds)
+{
+    TopLevel found{pid};
+    for (int waited = 0; waited < seconds * 10 && !found.box; ++waited) {
+        if (WaitForSingleObject(program.process.h, 0) == WAIT_OBJECT_0)
+            fail("the program ended without an error box");
+        Sleep(100);
+        found = TopLevel{pid};
+        EnumWindows(look_at_top_level, reinterpret_cast<LPARAM>(&found));
+    }
+    if (!found.box)
+        fail("no error box within " + std::to_string(seconds) + " s");
+    wchar_t text[1024] = {};
+    GetDlgItemTextW(found.box, 0xFFFF, text, 1024);  // a message box's text is its static 0xFFFF
+    print("error box: " + narrow(text) + "\n");
+    if (found.main_window)
+        fail("the main window still exists while the error box shows");
+    PostMessageW(found.box, WM_COMMAND, IDOK, 0);
+    wait_for_end(program, seconds, "OK in the error box");
 }
 
 RECT client_rect_of(HWND control, HWND root)
@@ -430,6 +488,10 @@ int main(int argc, char** argv)
         fail("usage: driver --start PROGRAM COMMAND... | driver --attach COMMAND...");
     Program program;
     int next = 2;
+    if (std::string(argv[1]) == "--start-failing" && argc == 5 && std::string(argv[3]) == "error-box") {
+        expect_error_box(program, start_process(program, widen(argv[2]).c_str()), number(argv[4]));
+        return 0;
+    }
     if (std::string(argv[1]) == "--start" && argc >= 3) {
         start(program, widen(argv[2]).c_str());
         next = 3;
