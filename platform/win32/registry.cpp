@@ -2,6 +2,9 @@
 #include "platform/win32/registry.h"
 
 #include <windows.h>
+#include <winternl.h>
+
+#include <limits>
 
 #include "platform/run_error.h"
 #include "platform/win32/handles.h"
@@ -21,6 +24,33 @@ void check(LSTATUS status, const std::string& what)
 {
     if (status != ERROR_SUCCESS)
         throw RunError(what + ": " + error_text(static_cast<DWORD>(status)));
+}
+
+// A value name may hold a NUL, which RegDeleteValueW would take for its end and so delete
+// another value (or none). ntdll's NtDeleteValueKey takes the name counted, as the registry
+// holds it; it is in every ntdll since NT 3.1, looked up so the import table stays plain.
+using NtDeleteValueKeyFn = NTSTATUS(NTAPI*)(HANDLE key, UNICODE_STRING* name);
+using RtlNtStatusToDosErrorFn = ULONG(NTAPI*)(NTSTATUS status);
+
+struct CountedNameCalls {
+    NtDeleteValueKeyFn delete_value = nullptr;
+    RtlNtStatusToDosErrorFn dos_error = nullptr;
+};
+
+const CountedNameCalls& counted_name_calls()
+{
+    static const CountedNameCalls calls = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        CountedNameCalls found;
+        if (ntdll) {
+            found.delete_value = reinterpret_cast<NtDeleteValueKeyFn>(
+                reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtDeleteValueKey")));
+            found.dos_error = reinterpret_cast<RtlNtStatusToDosErrorFn>(
+                reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+        }
+        return found;
+    }();
+    return calls;
 }
 
 class UserKey final : public OpenKey {
@@ -46,13 +76,25 @@ public:
         DWORD length = static_cast<DWORD>(name.size());
         check(RegEnumValueW(key_.get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr),
               "cannot read value " + std::to_string(index) + " of " + path_);
+        // The count, not a NUL, ends the name: a NUL inside belongs to it.
         name.resize(length);
         return narrow(name);
     }
 
     void delete_value(const std::string& name) override
     {
-        check(RegDeleteValueW(key_.get(), widen(name).c_str()), "cannot delete value " + name + " of " + path_);
+        const std::string what = "cannot delete value " + shown(name) + " of " + path_;
+        const CountedNameCalls& calls = counted_name_calls();
+        if (!calls.delete_value || !calls.dos_error)
+            throw RunError(what + ": ntdll has no NtDeleteValueKey");
+        std::wstring wide = widen(name);
+        const std::size_t bytes = wide.size() * sizeof(wchar_t);
+        if (bytes > std::numeric_limits<USHORT>::max())
+            throw RunError(what + ": the name is longer than any value name can be");
+        UNICODE_STRING counted{static_cast<USHORT>(bytes), static_cast<USHORT>(bytes), wide.data()};
+        const NTSTATUS status = calls.delete_value(key_.get(), &counted);
+        if (status < 0)
+            throw RunError(what + ": " + error_text(calls.dos_error(status)));
     }
 
 private:
@@ -65,7 +107,7 @@ private:
 void create_machine_key(const std::string& subkey)
 {
     HKEY key = nullptr;
-    const LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, widen(subkey).c_str(), 0, nullptr, 0,
+    const LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, widen_terminated(subkey).c_str(), 0, nullptr, 0,
                                            KEY_WRITE | native_view, nullptr, &key, nullptr);
     const UniqueKey created(key);
     check(status, "cannot create registry key HKEY_LOCAL_MACHINE\\" + subkey);
@@ -75,7 +117,7 @@ std::unique_ptr<OpenKey> open_user_key(const std::string& subkey)
 {
     const std::string path = "HKEY_CURRENT_USER\\" + subkey;
     HKEY key = nullptr;
-    const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, widen(subkey).c_str(), 0, KEY_ALL_ACCESS | native_view, &key);
+    const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, widen_terminated(subkey).c_str(), 0, KEY_ALL_ACCESS | native_view, &key);
     UniqueKey opened(key);
     check(status, "cannot open registry key " + path);
     return std::make_unique<UserKey>(std::move(opened), path);

@@ -1,5 +1,6 @@
 // Registry keys and values through the Windows layer, under test-only keys removed afterwards.
 #include <windows.h>
+#include <winternl.h>
 
 #include <string>
 #include <vector>
@@ -55,6 +56,26 @@ public:
         RegCloseKey(key);
     }
 
+    // Names as Windows holds them, counted: a NUL or a lone surrogate included. RegSetValueExW
+    // reads a name up to its first NUL, so this goes through ntdll as Windows's own tools do.
+    void set_raw_values(const std::vector<std::wstring>& names) const
+    {
+        using SetValueKey = LONG(NTAPI*)(HANDLE, UNICODE_STRING*, ULONG, ULONG, void*, ULONG);
+        const auto set_value_key = reinterpret_cast<SetValueKey>(
+            reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSetValueKey")));
+        ASSERT_NE(set_value_key, nullptr);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(root_, widen(subkey_).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        for (auto name : names) {
+            const auto bytes = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+            UNICODE_STRING counted{bytes, bytes, name.data()};
+            DWORD data = 1;
+            EXPECT_EQ(set_value_key(key, &counted, 0, REG_DWORD, &data, sizeof(data)), 0);
+        }
+        RegCloseKey(key);
+    }
+
 private:
     HKEY root_;
     std::string subkey_;
@@ -102,6 +123,36 @@ TEST(UserKey, CountsNamesAndDeletesValues)
     key->delete_value("First");
     ASSERT_EQ(key->value_count(), 1u);
     EXPECT_EQ(key->value_name(0), long_name);
+}
+
+// A value name is any UTF-16, NUL included. Each must come back under a name that deletes that
+// value and no other: "Run" stands where a name cut at its NUL would lead, and "MicrosoftEdge"
+// plus U+FFFD where a lossy conversion of the lone surrogate would.
+TEST(UserKey, NamesWithALoneSurrogateOrANulAreDeletedByTheNameListed)
+{
+    const TestKey test(HKEY_CURRENT_USER);
+    const std::wstring lone_lead = std::wstring(L"MicrosoftEdge") + wchar_t(0xD800);
+    const std::wstring lone_trail = std::wstring(L"MicrosoftEdge") + wchar_t(0xDFFF) + L"Update";
+    const std::wstring with_nul(L"Run\0MicrosoftEdge", 17);
+    test.set_raw_values({lone_lead, lone_trail, with_nul});
+    test.set_values({"Run", "MicrosoftEdge\xEF\xBF\xBD"});
+    const std::string lone_lead_name = "MicrosoftEdge\xED\xA0\x80";
+    const std::string lone_trail_name = "MicrosoftEdge\xED\xBF\xBFUpdate";
+    const std::string nul_name("Run\0MicrosoftEdge", 17);
+
+    const auto key = win32::open_user_key(test.subkey());
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0; i < key->value_count(); ++i)
+        names.push_back(key->value_name(i));
+    ASSERT_THAT(names, UnorderedElementsAre(lone_lead_name, lone_trail_name, nul_name, "Run",
+                                            "MicrosoftEdge\xEF\xBF\xBD"));
+
+    for (const auto& name : {lone_lead_name, lone_trail_name, nul_name})
+        key->delete_value(name);
+    names.clear();
+    for (std::uint32_t i = 0; i < key->value_count(); ++i)
+        names.push_back(key->value_name(i));
+    EXPECT_THAT(names, UnorderedElementsAre("Run", "MicrosoftEdge\xEF\xBF\xBD"));
 }
 
 TEST(UserKey, FailuresAreErrors)
