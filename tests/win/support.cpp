@@ -37,16 +37,40 @@ Scratch::Scratch()
     make_folders(path_);
 }
 
+namespace {
+
+// Removes what a test left, by exact names (\\?\: a trailing dot stays, any depth goes) and
+// read-only or not; a link is removed, never entered. Kept apart from the code under test.
+void remove_left_over(const std::wstring& exact)
+{
+    const DWORD attributes = GetFileAttributesW(exact.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    SetFileAttributesW(exact.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DeleteFileW(exact.c_str());
+        return;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        WIN32_FIND_DATAW found;
+        const HANDLE find = FindFirstFileW((exact + L"\\*").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = found.cFileName;
+                if (name != L"." && name != L"..")
+                    remove_left_over(exact + L"\\" + name);
+            } while (FindNextFileW(find, &found));
+            FindClose(find);
+        }
+    }
+    RemoveDirectoryW(exact.c_str());
+}
+
+}  // namespace
+
 Scratch::~Scratch()
 {
-    std::error_code ignored;
-    const std::filesystem::path root(widen(path_));
-    // Read-only entries would stop remove_all; none of them is a link, so nothing leads outside.
-    for (auto it = std::filesystem::recursive_directory_iterator(root, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    std::filesystem::remove_all(root, ignored);
+    remove_left_over(L"\\\\?\\" + widen(path_));
 }
 
 std::string Scratch::folder(const std::string& relative) const
