@@ -26,6 +26,17 @@ bool present(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Attributes of exactly the named entry: through \\?\, so no trailing dot or space is trimmed.
+DWORD attributes_exactly(const std::string& path)
+{
+    return GetFileAttributesW((L"\\\\?\\" + win32::widen(path)).c_str());
+}
+
+bool present_exactly(const std::string& path)
+{
+    return attributes_exactly(path) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::map<std::string, EntryKind> listing(const std::string& folder)
 {
     std::map<std::string, EntryKind> kinds;
@@ -90,6 +101,42 @@ TEST(FileListing, SymlinkToAFolderIsALink)
                                                        {"plain", EntryKind::folder},
                                                        {"to-target", EntryKind::link},
                                                    }));
+}
+
+// Windows trims a trailing dot or space from a name in a path, so "x.\\own.txt" would lead
+// through the link "x" beside it. Each name must reach its own entry and nothing else.
+TEST(FileListing, TrailingDotsAndSpacesNameTheirOwnEntries)
+{
+    const std::string dots = links_fixture() + "\\dots";
+    EXPECT_EQ(listing(dots), (std::map<std::string, EntryKind>{
+                                 {"x.", EntryKind::folder},
+                                 {"x", EntryKind::link},
+                                 {"y ", EntryKind::folder},
+                                 {"y", EntryKind::link},
+                                 {"z.", EntryKind::file},
+                             }));
+    for (const auto& folder : {dots + "\\x.", dots + "\\y "}) {
+        SCOPED_TRACE("[" + folder + "]");
+        EXPECT_EQ(listing(folder), (std::map<std::string, EntryKind>{{"own.txt", EntryKind::file}}));
+    }
+    struct Case {
+        std::string path;
+        bool exists;
+        bool is_file;
+    };
+    const Case cases[] = {
+        {dots + "\\z.", true, true},
+        {dots + "\\z", false, false},
+        {dots + "\\x.\\own.txt", true, true},
+        {dots + "\\x.\\inside.txt", false, false},
+        {dots + "\\y \\inside.txt", false, false},
+        {dots + "\\x\\inside.txt", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("[" + c.path + "]");
+        EXPECT_EQ(win32::exists(c.path), c.exists);
+        EXPECT_EQ(win32::is_file(c.path), c.is_file);
+    }
 }
 
 TEST(FileListing, EmptyFolderHasNoEntries)
@@ -191,6 +238,122 @@ TEST(TreeRemoval, NeverReachesThroughALinkInside)
         EXPECT_THAT(error.what(), HasSubstr(links + "\\tree\\link"));
     }
     EXPECT_TRUE(present(links + "\\target\\inside.txt"));
+}
+
+// What the tree removal was asked to remove, and nothing that a trimmed name would reach.
+TEST(TreeRemoval, TrailingDotsAndSpacesNeverLeadIntoTheLinkBeside)
+{
+    const std::string links = links_fixture();
+    const std::string tree = links + "\\dot-tree";
+
+    win32::remove_tree(tree + "\\x.");
+    EXPECT_FALSE(present_exactly(tree + "\\x."));
+    EXPECT_TRUE(present_exactly(tree + "\\x"));
+
+    // Windows removes the links too; Wine cannot (see NeverReachesThroughALinkInside).
+    try {
+        win32::remove_tree(tree);
+    } catch (const RunError&) {
+    }
+    for (const auto& gone : {"\\y ", "\\z."}) {
+        SCOPED_TRACE(gone);
+        EXPECT_FALSE(present_exactly(tree + gone));
+    }
+    EXPECT_EQ(listing(links + "\\kept"), (std::map<std::string, EntryKind>{{"inside.txt", EntryKind::file}}));
+}
+
+// Past MAX_PATH, where a path without \\?\ stops working on Windows.
+TEST(TreeRemoval, RemovesATreeDeeperThan260Characters)
+{
+    const Scratch scratch;
+    const std::string top = scratch.folder("top");
+    std::wstring deepest = L"\\\\?\\" + win32::widen(top);
+    for (int level = 0; level < 30; ++level) {
+        deepest += L"\\folder " + std::to_wstring(level);
+        ASSERT_TRUE(CreateDirectoryW(deepest.c_str(), nullptr)) << GetLastError();
+    }
+    const HANDLE file = CreateFileW((deepest + L"\\deep.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_READONLY, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    ASSERT_GT(deepest.size(), 300u);
+
+    win32::remove_tree(top);
+
+    EXPECT_FALSE(present_exactly(top));
+}
+
+// Wine removes the folder a link leads to when asked to remove an empty one through the link;
+// the tree removal must never hand it such a link. On Windows the links go, read-only or not,
+// and what they lead to stays as it was.
+TEST(TreeRemoval, LinksToEmptyFoldersGoWithoutWhatTheyLeadTo)
+{
+    const std::string links = links_fixture();
+    const std::string tree = links + "\\hollow-tree";
+    ASSERT_TRUE(attributes_exactly(links + "\\read-only-hollow") & FILE_ATTRIBUTE_READONLY);
+    try {
+        win32::remove_tree(tree);
+        EXPECT_FALSE(present_exactly(tree));
+    } catch (const RunError& error) {
+        EXPECT_THAT(error.what(), HasSubstr(tree + "\\"));
+        EXPECT_FALSE(present_exactly(tree + "\\file.txt"));
+    }
+    EXPECT_TRUE(present_exactly(links + "\\hollow"));
+    EXPECT_EQ(attributes_exactly(links + "\\read-only-hollow") & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY),
+              DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY});
+}
+
+// Wine keeps no owner that SetSecurityInfo sets, so only the reach shows here: the whole tree,
+// past MAX_PATH, by its exact names, and no failure for a link that Wine opens only as what it
+// leads to (the run removes nothing of a folder it could not take).
+TEST(TakingOwnership, GoesThroughTheWholeTreeAndNamesAMissingOne)
+{
+    const std::string links = links_fixture();
+    const Scratch scratch;
+    std::string deep = scratch.path();
+    for (int level = 0; level < 30; ++level)
+        deep += "\\folder " + std::to_string(level) + ".";
+    std::wstring made = L"\\\\?\\" + win32::widen(scratch.path());
+    for (int level = 0; level < 30; ++level) {
+        made += L"\\folder " + std::to_wstring(level) + L".";
+        ASSERT_TRUE(CreateDirectoryW(made.c_str(), nullptr)) << GetLastError();
+    }
+    for (const auto& tree : {links + "\\dots", links + "\\hollow-tree", links + "\\tree", scratch.path()}) {
+        SCOPED_TRACE(tree);
+        EXPECT_NO_THROW(win32::take_ownership_tree(tree));
+    }
+    EXPECT_EQ(listing(links + "\\kept"), (std::map<std::string, EntryKind>{{"inside.txt", EntryKind::file}}));
+    EXPECT_TRUE(present_exactly(links + "\\hollow"));
+
+    const std::string missing = scratch.path() + "\\missing";
+    expect_run_error_naming(missing, [&] { win32::take_ownership_tree(missing); });
+    EXPECT_TRUE(present_exactly(deep));
+}
+
+// A lone surrogate is a valid Windows name; each entry goes under the name it was listed by.
+// Wine 8 keeps Windows names in Unix file names and cannot hold one, so there it is skipped.
+TEST(NamesWithLoneSurrogates, AreListedAndRemovedByTheirListedNames)
+{
+    const Scratch scratch;
+    const std::wstring folder = L"\\\\?\\" + win32::widen(scratch.path());
+    const std::wstring file_name = std::wstring(L"MicrosoftEdge") + wchar_t(0xD800);
+    const std::wstring folder_name = std::wstring(L"Microsoft.MicrosoftEdge") + wchar_t(0xDC00) + L"x";
+    const HANDLE file = CreateFileW((folder + L"\\" + file_name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        GTEST_SKIP() << "this file system holds no lone surrogate in a name (Wine): error " << GetLastError();
+    CloseHandle(file);
+    ASSERT_TRUE(CreateDirectoryW((folder + L"\\" + folder_name).c_str(), nullptr));
+    scratch.file(win32::narrow(folder_name) + "\\inside.txt");
+    scratch.file("MicrosoftEdge");  // what a lossy conversion of the file's name would name
+
+    const auto listed = listing(scratch.path());
+    ASSERT_EQ(listed, (std::map<std::string, EntryKind>{{"MicrosoftEdge\xED\xA0\x80", EntryKind::file},
+                                                        {"MicrosoftEdge", EntryKind::file},
+                                                        {"Microsoft.MicrosoftEdge\xED\xB0\x80x", EntryKind::folder}}));
+    win32::remove_file(scratch.path() + "\\MicrosoftEdge\xED\xA0\x80");
+    win32::remove_tree(scratch.path() + "\\Microsoft.MicrosoftEdge\xED\xB0\x80x");
+    EXPECT_EQ(listing(scratch.path()), (std::map<std::string, EntryKind>{{"MicrosoftEdge", EntryKind::file}}));
 }
 
 }  // namespace
