@@ -7,6 +7,7 @@
 #include "app/elevation.h"
 #include "app/main_window.h"
 #include "app/message_loop.h"
+#include "app/resource_folder.h"
 #include "app/start_decision.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_system.h"
@@ -43,6 +44,7 @@ int start(HINSTANCE instance, int show_command)
         break;
     }
 
+    app::sweep_leftover_resource_folders();
     window.webview_var = true;
     window.system = make_win32_system();
     app::place_controls(window, show_command);

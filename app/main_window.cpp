@@ -247,6 +247,11 @@ LRESULT CALLBACK window_procedure(HWND root, UINT message, WPARAM wparam, LPARAM
     case WM_CLOSE:
         exit_program(window);
         return 0;
+    case WM_ENDSESSION:
+        // Windows ends the process once this returns, with no destructor run: clean up as at Exit.
+        if (wparam)
+            window.resources.remove();
+        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;

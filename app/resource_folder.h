@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/win32/handles.h"
+
 namespace vexmoor::app {
 
 // %ProgramData%\Vexmoor-<GUID>, made fresh (never an existing folder) with access for
@@ -12,20 +14,30 @@ namespace vexmoor::app {
 class ResourceFolder {
 public:
     ResourceFolder() = default;
-    // Removes the folder. An installer still running from it keeps its file in use: then
-    // Windows removes both at the next restart.
-    ~ResourceFolder();
+    ~ResourceFolder() { remove(); }
     ResourceFolder(const ResourceFolder&) = delete;
     ResourceFolder& operator=(const ResourceFolder&) = delete;
 
-    // The folder's path, making it and writing setup.exe into it on the first call.
-    // Throws RunError when either fails.
+    // The folder's path, made on the first call. Every call checks that setup.exe in it is
+    // there with the bytes the exe carries, and writes it again when not: something may have
+    // removed it since the last run. Throws RunError when that fails.
     const std::string& path();
+
+    // Removes setup.exe and the folder; an installer still running from it keeps its file in
+    // use, and then Windows removes both at the next restart. Nothing when there is no folder.
+    void remove();
 
 private:
     std::wstring folder_;
     std::string folder_utf8_;
-    bool installer_written_ = false;
+    // The folder held open without delete sharing, so that another instance's sweep of
+    // leftovers passes it by.
+    win32::UniqueHandle held_;
 };
+
+// Removes the folders that earlier instances left under ProgramData when they could not end
+// normally (a crash, the power cut): only folders named as this program names them, holding
+// nothing but setup.exe, that no running instance holds.
+void sweep_leftover_resource_folders();
 
 }  // namespace vexmoor::app

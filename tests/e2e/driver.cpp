@@ -17,6 +17,8 @@
 //                       around each coloured run of characters
 //   exit SEC            posts a click on Exit, waits for the program to end, prints its status
 //   close SEC           the same with WM_CLOSE to the window, as its title bar's close button sends
+//   end-session         as Windows at log-off: WM_QUERYENDSESSION, WM_ENDSESSION, then the
+//                       process is ended without any of its own code running
 // Any check that fails prints "FAIL: ..." to standard error and ends with status 1.
 #include <windows.h>
 #include <richedit.h>
@@ -475,6 +477,18 @@ void close_window(const Program& program, int seconds)
     wait_for_end(program, seconds, "WM_CLOSE");
 }
 
+void end_session(const Program& program)
+{
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(program.root, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 20000, &answer))
+        fail("the program did not answer WM_QUERYENDSESSION within 20 s");
+    if (!SendMessageTimeoutW(program.root, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 20000, &answer))
+        fail("the program did not answer WM_ENDSESSION within 20 s");
+    TerminateProcess(program.process.h, 0);
+    WaitForSingleObject(program.process.h, 20000);
+    print("session ended\n");
+}
+
 int number(const char* text)
 {
     return std::atoi(text);
@@ -529,6 +543,8 @@ int main(int argc, char** argv)
             exit_program(program, number(argument()));
         } else if (command == "close") {
             close_window(program, number(argument()));
+        } else if (command == "end-session") {
+            end_session(program);
         } else {
             fail("unknown command " + command);
         }
