@@ -46,6 +46,11 @@ struct TimingSystem final : System {
     std::string account_sid() override { return inner->account_sid(); }
     void create_machine_key(const std::string& subkey) override { inner->create_machine_key(subkey); }
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override { return inner->open_user_key(subkey); }
+    std::vector<std::string> loaded_hives() override { return inner->loaded_hives(); }
+    std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) override
+    {
+        return inner->open_hive_key(hive, subkey);
+    }
     std::optional<std::string> environment(const std::string& name) override { return inner->environment(name); }
 
     std::unique_ptr<System> inner;

@@ -94,6 +94,11 @@ public:
     // Registry.
     virtual void create_machine_key(const std::string& subkey) = 0;  // under HKEY_LOCAL_MACHINE
     virtual std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) = 0;  // HKEY_CURRENT_USER
+    // The names of the hives loaded under HKEY_USERS now (.DEFAULT, S-1-5-18, each logged-on
+    // user's SID and its SID_Classes, ...).
+    virtual std::vector<std::string> loaded_hives() = 0;
+    // HKEY_USERS\<hive>\<subkey>, as open_user_key opens its key.
+    virtual std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) = 0;
 
     // The SID of the account this program runs as, from its token ("S-1-5-21-...").
     virtual std::string account_sid() = 0;

@@ -1,5 +1,8 @@
 // What starts Edge again behind the user's back: its Active Setup entry, its Run values, its
 // scheduled tasks and their files, and its two update services with their registry keys.
+#include <functional>
+#include <memory>
+
 #include "platform/csv_field.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
@@ -8,6 +11,7 @@
 #include "removal/log_entry.h"
 #include "removal/stages.h"
 #include "removal/tools.h"
+#include "removal/users.h"
 
 namespace vexmoor {
 namespace {
@@ -28,10 +32,10 @@ void reg_delete(System& system, const std::string& key)
 }
 
 // Any failure here ends this block quietly: a missing Run key is the usual case.
-void remove_run_values(System& system, ProgressLog& log)
+void remove_run_values(ProgressLog& log, const std::function<std::unique_ptr<OpenKey>()>& open_run_key)
 {
     try {
-        const auto key = system.open_user_key(run_key);
+        const auto key = open_run_key();
         std::vector<std::string> subkeys;
         const auto count = key->value_count();
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -45,6 +49,16 @@ void remove_run_values(System& system, ProgressLog& log)
         }
     } catch (const RunError&) {
     }
+}
+
+// The current user's; as SYSTEM, also every logged-on user's, whose hives are loaded.
+void remove_all_run_values(System& system, ProgressLog& log)
+{
+    remove_run_values(log, [&] { return system.open_user_key(run_key); });
+    if (!runs_as_system(system))
+        return;
+    for (const auto& user : logged_on_users(system))
+        remove_run_values(log, [&] { return system.open_hive_key(user, run_key); });
 }
 
 std::vector<std::string> edge_task_names(System& system)
@@ -101,7 +115,7 @@ void remove_services(System& system, ProgressLog& log)
 void remove_autostart_tasks_services(System& system, ProgressLog& log)
 {
     reg_delete(system, active_setup_key);
-    remove_run_values(system, log);
+    remove_all_run_values(system, log);
     remove_scheduled_tasks(system, log);
     remove_task_files(system);
     remove_services(system, log);

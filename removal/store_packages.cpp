@@ -6,6 +6,7 @@
 #include "removal/log_entry.h"
 #include "removal/stages.h"
 #include "removal/tools.h"
+#include "removal/users.h"
 
 namespace vexmoor {
 namespace {
@@ -28,13 +29,22 @@ void run_powershell_command(System& system, const std::string& command)
     system.run(console_tool(system, {"powershell", "-Command", command}));
 }
 
+// The users whose packages are marked end-of-life besides the system account's. As SYSTEM
+// the environment names the machine account, which need not translate at all: the users
+// are then those logged on.
+std::vector<std::string> users_to_mark(System& system)
+{
+    if (runs_as_system(system))
+        return logged_on_users(system);
+    return {trim(query(system, {"powershell", "(New-Object System.Security.Principal.NTAccount($env:USERNAME))."
+                                              "Translate([System.Security.Principal.SecurityIdentifier]).Value"}))};
+}
+
 }  // namespace
 
 void remove_store_packages(System& system, ProgressLog& log)
 {
-    const std::string user_sid = trim(query(
-        system, {"powershell", "(New-Object System.Security.Principal.NTAccount($env:USERNAME))."
-                               "Translate([System.Security.Principal.SecurityIdentifier]).Value"}));
+    const std::vector<std::string> users = users_to_mark(system);
 
     const std::string packages = query(
         system, {"powershell", "-Command",
@@ -44,8 +54,9 @@ void remove_store_packages(System& system, ProgressLog& log)
         return;
 
     for (const auto& name : split_crlf(trim(packages))) {
-        system.create_machine_key(appx_store + ("EndOfLife\\" + user_sid + "\\" + name));
-        system.create_machine_key(appx_store + ("EndOfLife\\S-1-5-18\\" + name));
+        for (const auto& user : users)
+            system.create_machine_key(appx_store + ("EndOfLife\\" + user + "\\" + name));
+        system.create_machine_key(appx_store + ("EndOfLife\\" + std::string(system_account) + "\\" + name));
         system.create_machine_key(appx_store + ("Deprovisioned\\" + name));
         run_powershell_command(system, "Remove-AppxPackage -Package " + name + " 2>$null");
         run_powershell_command(system, "Remove-AppxPackage -Package " + name + " -AllUsers 2>$null");

@@ -102,6 +102,17 @@ private:
     std::string path_;  // for messages
 };
 
+std::unique_ptr<OpenKey> open_key(HKEY root, const std::string& root_name, const std::string& subkey)
+{
+    const std::string path = root_name + "\\" + subkey;
+    HKEY key = nullptr;
+    const LSTATUS status =
+        RegOpenKeyExW(root, widen_terminated(subkey).c_str(), 0, KEY_ALL_ACCESS | native_view, &key);
+    UniqueKey opened(key);
+    check(status, "cannot open registry key " + path);
+    return std::make_unique<UserKey>(std::move(opened), path);
+}
+
 }  // namespace
 
 void create_machine_key(const std::string& subkey)
@@ -115,12 +126,26 @@ void create_machine_key(const std::string& subkey)
 
 std::unique_ptr<OpenKey> open_user_key(const std::string& subkey)
 {
-    const std::string path = "HKEY_CURRENT_USER\\" + subkey;
-    HKEY key = nullptr;
-    const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, widen_terminated(subkey).c_str(), 0, KEY_ALL_ACCESS | native_view, &key);
-    UniqueKey opened(key);
-    check(status, "cannot open registry key " + path);
-    return std::make_unique<UserKey>(std::move(opened), path);
+    return open_key(HKEY_CURRENT_USER, "HKEY_CURRENT_USER", subkey);
+}
+
+std::vector<std::string> loaded_hives()
+{
+    std::vector<std::string> hives;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];  // a key's name has at most 255 characters
+        DWORD length = 256;
+        const LSTATUS status = RegEnumKeyExW(HKEY_USERS, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS)
+            return hives;
+        check(status, "cannot list the hives under HKEY_USERS");
+        hives.push_back(narrow(std::wstring_view(name, length)));
+    }
+}
+
+std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey)
+{
+    return open_key(HKEY_USERS, "HKEY_USERS", hive + "\\" + subkey);
 }
 
 }  // namespace vexmoor::win32

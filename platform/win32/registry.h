@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
 
@@ -10,5 +11,7 @@ namespace vexmoor::win32 {
 
 void create_machine_key(const std::string& subkey);
 std::unique_ptr<OpenKey> open_user_key(const std::string& subkey);
+std::vector<std::string> loaded_hives();
+std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey);
 
 }  // namespace vexmoor::win32

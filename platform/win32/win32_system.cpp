@@ -33,6 +33,11 @@ public:
     {
         return win32::open_user_key(subkey);
     }
+    std::vector<std::string> loaded_hives() override { return win32::loaded_hives(); }
+    std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) override
+    {
+        return win32::open_hive_key(hive, subkey);
+    }
 
     std::string account_sid() override { return win32::account_sid(); }
 

@@ -478,6 +478,32 @@ void SimulatedPc::cannot_delete_value(const std::string& subkey, const std::stri
     user_keys_.at(lower(subkey))->undeletable.insert(lower(name));
 }
 
+namespace {
+
+// Keys in HKEY_USERS share the store of HKEY_CURRENT_USER's, under their full path.
+std::string hive_key_path(const std::string& hive, const std::string& subkey)
+{
+    return "HKEY_USERS\\" + hive + "\\" + subkey;
+}
+
+}  // namespace
+
+void SimulatedPc::add_hive_key(const std::string& hive, const std::string& subkey, std::vector<std::string> value_names)
+{
+    add_user_key(hive_key_path(hive, subkey), std::move(value_names));
+}
+
+std::vector<std::string> SimulatedPc::hive_values(const std::string& hive, const std::string& subkey) const
+{
+    return user_values(hive_key_path(hive, subkey));
+}
+
+std::unique_ptr<OpenKey> SimulatedPc::open_hive_key(const std::string& hive, const std::string& subkey)
+{
+    journal_.push_back("open " + hive_key_path(hive, subkey));
+    return open_user_key(hive_key_path(hive, subkey));
+}
+
 std::unique_ptr<OpenKey> SimulatedPc::open_user_key(const std::string& subkey)
 {
     const auto at = user_keys_.find(lower(subkey));

@@ -91,6 +91,11 @@ public:
     void cannot_read_value(const std::string& subkey, const std::string& name);
     void cannot_delete_value(const std::string& subkey, const std::string& name);
     int open_user_keys() const { return open_user_keys_; }
+    // A hive loaded under HKEY_USERS (a logged-on user's SID, S-1-5-18, .DEFAULT, ..._Classes),
+    // and a key in it with its value names. Opening one is journaled ("open HKEY_USERS\...").
+    void add_hive(const std::string& name) { hives_.push_back(name); }
+    void add_hive_key(const std::string& hive, const std::string& subkey, std::vector<std::string> value_names);
+    std::vector<std::string> hive_values(const std::string& hive, const std::string& subkey) const;
 
     // --- Accounts ---
     void set_account_sid(std::string sid) { account_sid_ = std::move(sid); }
@@ -151,6 +156,8 @@ public:
     std::string account_sid() override { return account_sid_; }
     void create_machine_key(const std::string& subkey) override;
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override;
+    std::vector<std::string> loaded_hives() override { return hives_; }
+    std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) override;
     std::optional<std::string> environment(const std::string& name) override;
     void pause(int seconds) override;
 
@@ -179,6 +186,7 @@ private:
     std::vector<std::string> created_keys_;
     std::map<std::string, std::unique_ptr<UserKey>> user_keys_;
     int open_user_keys_ = 0;
+    std::vector<std::string> hives_;
     std::map<std::string, std::string> environment_;  // lower-case name -> value
     int now_ = 0;
     std::multimap<int, std::function<void(SimulatedPc&)>> events_;
