@@ -35,20 +35,6 @@ bool has_administrator_rights()
     return IsUserAnAdmin() != FALSE;
 }
 
-bool started_by_relaunch()
-{
-    int count = 0;
-    const std::unique_ptr<LPWSTR, decltype(&LocalFree)> arguments(
-        CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
-    if (!arguments)
-        return false;
-    for (int i = 1; i < count; ++i) {
-        if (arguments.get()[i] == relaunch_marker)
-            return true;
-    }
-    return false;
-}
-
 void relaunch_elevated()
 {
     // ShellExecute may hand the verb to a shell extension, which needs COM on this thread.

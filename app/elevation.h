@@ -5,10 +5,8 @@ namespace vexmoor::app {
 
 bool has_administrator_rights();
 
-// Whether this instance was started by relaunch_elevated (its command line carries the marker).
-bool started_by_relaunch();
-
-// Asks Windows to start this exe again with administrator rights, then ends this process at
+// Asks Windows to start this exe again with administrator rights and the relaunch marker
+// (see Switches::relaunched), then ends this process at
 // once with status 0, whatever the answer; nothing is cleaned up.
 [[noreturn]] void relaunch_elevated();
 

@@ -4,11 +4,15 @@
 
 #include <exception>
 
+#include "app/caller.h"
 #include "app/elevation.h"
 #include "app/main_window.h"
 #include "app/message_loop.h"
+#include "app/quiet_mode.h"
 #include "app/resource_folder.h"
 #include "app/start_decision.h"
+#include "app/switches.h"
+#include "app/unattended_run.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_system.h"
 
@@ -26,14 +30,14 @@ void restrict_dll_search()
         SetDllDirectoryW(L"");
 }
 
-int start(HINSTANCE instance, int show_command)
+int start(HINSTANCE instance, int show_command, bool relaunched)
 {
     using namespace vexmoor;
 
     app::MainWindow window;
     app::create_root(window, instance);
 
-    switch (decide_start(app::has_administrator_rights(), app::started_by_relaunch())) {
+    switch (decide_start(app::has_administrator_rights(), relaunched)) {
     case start_action::relaunch:
         app::relaunch_elevated();  // does not return
     case start_action::refuse:
@@ -55,9 +59,21 @@ int start(HINSTANCE instance, int show_command)
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command)
 {
+    using namespace vexmoor;
     restrict_dll_search();
+    const ParsedSwitches parsed = parse_switches(app::program_arguments());
+    if (parsed.switches.usage) {
+        app::write_to_caller(usage_text);
+        return exit_code::success;
+    }
+    if (!parsed.error.empty()) {
+        app::write_to_caller("Vexmoor: " + parsed.error + "\r\n\r\n" + usage_text);
+        return exit_code::invalid_parameter;
+    }
+    if (parsed.switches.quiet)
+        return app::run_quiet(parsed.switches);
     try {
-        return start(instance, show_command);
+        return start(instance, show_command, parsed.switches.relaunched);
     } catch (const std::exception& error) {
         // Only start-up gets here (the run keeps its errors to itself), so there is no window
         // to speak through.

@@ -176,7 +176,8 @@ void on_remove(MainWindow& window)
         // The window was asked to close; it goes below, now that the run is off the stack.
     } catch (const std::exception& error) {
         // The log stays as the run left it; this is for a debugger or a debug-output viewer.
-        OutputDebugStringW(win32::widen(std::string("Vexmoor: the run ended: ") + error.what() + "\n").c_str());
+        const std::string message = std::string("Vexmoor: the run ended: ") + error.what() + "\n";
+        OutputDebugStringW(win32::widen(win32::shown(message)).c_str());
     } catch (...) {
         OutputDebugStringW(L"Vexmoor: the run ended on an unknown error\n");
     }

@@ -28,6 +28,8 @@ constexpr const wchar_t* administrators_only = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;
     throw RunError(what + ": " + win32::error_text(code));
 }
 
+}  // namespace
+
 // From the system's own record, not the ProgramData variable, which the user can set.
 std::wstring program_data()
 {
@@ -38,6 +40,21 @@ std::wstring program_data()
         fail("The ProgramData folder could not be found", static_cast<DWORD>(result));
     return path;
 }
+
+void create_private_folder(const std::wstring& path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(administrators_only, SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
+        fail("Could not build the permissions for Administrators and SYSTEM", GetLastError());
+    const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    // Fails on anything already there, a planted folder or link included.
+    if (!CreateDirectoryW(path.c_str(), &attributes))
+        fail("Could not create the folder " + win32::narrow(path), GetLastError());
+}
+
+namespace {
 
 // A name nobody can have made ready for us in advance.
 std::wstring unique_name()
@@ -51,19 +68,6 @@ std::wstring unique_name()
     std::wstring name(folder_prefix);
     name.append(text + 1, 36);  // without the braces
     return name;
-}
-
-void create_private_folder(const std::wstring& path)
-{
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(administrators_only, SDDL_REVISION_1,
-                                                              &descriptor, nullptr))
-        fail("Could not build the resource folder's permissions", GetLastError());
-    const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-    // Fails on anything already there, a planted folder or link included.
-    if (!CreateDirectoryW(path.c_str(), &attributes))
-        fail("Could not create the folder " + win32::narrow(path), GetLastError());
 }
 
 // The installer the exe carries, as the loader mapped it.

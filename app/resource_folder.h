@@ -35,6 +35,13 @@ private:
     win32::UniqueHandle held_;
 };
 
+// ProgramData, from the system's own record rather than the variable, which the user can set.
+std::wstring program_data();
+
+// A new folder with access for Administrators and SYSTEM only; fails (RunError) on anything
+// already there, a planted folder or link included.
+void create_private_folder(const std::wstring& path);
+
 // Removes the folders that earlier instances left under ProgramData when they could not end
 // normally (a crash, the power cut): only folders named as this program names them, holding
 // nothing but setup.exe, that no running instance holds.

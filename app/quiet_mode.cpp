@@ -1,0 +1,95 @@
+#include "app/quiet_mode.h"
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "app/caller.h"
+#include "app/elevation.h"
+#include "app/resource_folder.h"
+#include "app/unattended_run.h"
+#include "platform/run_error.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/unicode.h"
+#include "platform/win32/win32_system.h"
+
+namespace vexmoor::app {
+namespace {
+
+// A folder of the default log's path: made for Administrators and SYSTEM only, as the
+// resource folder is; one already there must be a plain folder, never a link to elsewhere.
+void ensure_log_folder(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        create_private_folder(path);
+        return;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        throw RunError(win32::narrow(path) + " is not a plain folder");
+}
+
+// The log file, replaced by each run.
+struct LogFile {
+    std::string path;
+    win32::UniqueHandle file;
+};
+
+LogFile open_log(const Switches& switches)
+{
+    LogFile log;
+    DWORD disposition = CREATE_ALWAYS;
+    std::wstring path;
+    if (switches.log_path.empty()) {
+        const std::wstring vexmoor = program_data() + L"\\Vexmoor";
+        ensure_log_folder(vexmoor);
+        ensure_log_folder(vexmoor + L"\\Logs");
+        path = vexmoor + L"\\Logs\\vexmoor.log";
+        // The last run's log goes first, and the new one must be new: what stands there may be
+        // a link planted while the folder was open to others, and must not be written through.
+        if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+            throw RunError("cannot replace the log " + win32::narrow(path) + ": " + win32::error_text(GetLastError()));
+        disposition = CREATE_NEW;
+    } else {
+        path = win32::widen_terminated(switches.log_path);
+    }
+    log.path = win32::narrow(path);
+    log.file = win32::own_file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!log.file)
+        throw RunError("cannot write the log " + log.path + ": " + win32::error_text(GetLastError()));
+    return log;
+}
+
+}  // namespace
+
+int run_quiet(const Switches& switches)
+{
+    if (!has_administrator_rights()) {
+        write_to_caller("Vexmoor needs administrator rights to remove Microsoft Edge: start it from an elevated "
+                        "prompt or as SYSTEM.\r\n");
+        return exit_code::elevation_required;
+    }
+    LogFile log_file;
+    try {
+        log_file = open_log(switches);
+    } catch (const std::exception& error) {
+        write_to_caller(std::string("Vexmoor: ") + error.what() + "\r\n");
+        return exit_code::ended_early;
+    }
+
+    sweep_leftover_resource_folders();
+    const auto system = make_win32_system();
+    ResourceFolder resources;
+    // A log that stops being writable part-way leaves the run to go on: the exit code and the
+    // console still tell how it went.
+    PlainTextLog log([&](std::string_view text) {
+        DWORD written = 0;
+        WriteFile(log_file.file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        write_to_caller(text);
+    });
+    return run_unattended(*system, log, [&] { return resources.path(); }, !switches.keep_webview);
+}
+
+}  // namespace vexmoor::app

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/unattended_run.h"
+#include "platform/run_error.h"
+#include "removal/remove_edge.h"
+#include "removal/stages.h"
+#include "tests/unit/recording_log.h"
+#include "tests/unit/simulated_pc.h"
+
+namespace vexmoor::test {
+namespace {
+
+// The window's log text for the same PC, line breaks as CR LF.
+std::string window_text_of(SimulatedPc& pc, bool remove_webview)
+{
+    RecordingLog log;
+    try {
+        remove_edge(pc, log, [] { return std::string(R"(C:\ProgramData\Vexmoor-Test)"); }, [=] { return remove_webview; });
+    } catch (const RunError&) {
+    }
+    std::string crlf;
+    for (const char c : log.text()) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    return crlf;
+}
+
+struct Outcome {
+    int code;
+    std::string text;
+};
+
+Outcome run_quietly(SimulatedPc& pc, bool remove_webview = true)
+{
+    std::string text;
+    PlainTextLog log([&](std::string_view piece) { text += piece; });
+    const int code = run_unattended(pc, log, [] { return std::string(R"(C:\ProgramData\Vexmoor-Test)"); },
+                                    remove_webview);
+    return {code, text};
+}
+
+void install_edge(SimulatedPc& pc)
+{
+    pc.add_file(edge_install_marker);
+    pc.add_file(R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application\msedgewebview2.exe)");
+    pc.add_appx_package("Microsoft.MicrosoftEdge.Stable_120.0.2210.91_neutral__8wekyb3d8bbwe");
+}
+
+TEST(UnattendedRun, WritesTheWindowsLogTextWithCrLfAndEndsWithZero)
+{
+    for (const bool remove_webview : {true, false}) {
+        SCOPED_TRACE(remove_webview ? "WebView removed" : "WebView kept");
+        SimulatedPc pc;
+        SimulatedPc twin;
+        install_edge(pc);
+        install_edge(twin);
+
+        const auto outcome = run_quietly(pc, remove_webview);
+
+        EXPECT_EQ(outcome.code, exit_code::success);
+        EXPECT_EQ(outcome.text, window_text_of(twin, remove_webview));
+        EXPECT_NE(outcome.text.find("\r\n\r\n\r\nFinished!\r\n"), std::string::npos);
+    }
+}
+
+TEST(UnattendedRun, EndsWithOneWhenAnUninstallLeftTheBrowserKeepingTheFailureLine)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    pc.installer.browser_gone_after = std::nullopt;
+
+    const auto outcome = run_quietly(pc);
+
+    EXPECT_EQ(outcome.code, exit_code::step_failed);
+    EXPECT_NE(outcome.text.find("Removing Edge\r\n Uninstall Failed!\r\n"), std::string::npos);
+    EXPECT_NE(outcome.text.find("Finished!"), std::string::npos);
+}
+
+TEST(UnattendedRun, EndsWithTwoAndTheErrorAsTheLastLineWhenTheRunEndsEarly)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    pc.set_package_query({"", 1});
+
+    const auto outcome = run_quietly(pc);
+
+    EXPECT_EQ(outcome.code, exit_code::ended_early);
+    const std::string last_line = "powershell.exe ended with status 1\r\n";
+    ASSERT_GE(outcome.text.size(), last_line.size());
+    EXPECT_EQ(outcome.text.substr(outcome.text.size() - last_line.size()), last_line) << outcome.text;
+    EXPECT_EQ(outcome.text.find("Finished!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexmoor::test
