@@ -5,6 +5,10 @@
 //                                       starts PROGRAM, whose start-up is to fail: waits for its
 //                                       error box, checks that its main window is gone by then,
 //                                       prints the box's text, presses OK and prints the exit status
+//   driver --start-quiet SEC PROGRAM ARGUMENT...
+//                                       starts PROGRAM with ARGUMENTs, watches until it ends that
+//                                       it never makes a window of ours or a message box, prints
+//                                       the exit status
 // Commands:
 //   layout              checks the controls, their texts, styles and places
 //   untick              clicks the check box and checks that it is clear
@@ -191,9 +195,9 @@ void find_window(Program& program, DWORD pid, int seconds)
     fail("no visible window titled \"Vexmoor - 5/07/2024 - Brindlecote\" within " + std::to_string(seconds) + " s");
 }
 
-DWORD start_process(Program& program, const wchar_t* path)
+DWORD start_process(Program& program, const wchar_t* path, const std::wstring& arguments = L"")
 {
-    std::wstring command_line = L"\"" + std::wstring(path) + L"\"";
+    std::wstring command_line = L"\"" + std::wstring(path) + L"\"" + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -210,6 +214,41 @@ void start(Program& program, const wchar_t* path)
 }
 
 void wait_for_end(const Program& program, int seconds, const std::string& after);
+
+struct OurWindows {
+    DWORD pid = 0;
+    std::wstring seen = {};  // the class of the first window of ours found
+};
+
+BOOL CALLBACK look_for_ours(HWND window, LPARAM parameter)
+{
+    auto& found = *reinterpret_cast<OurWindows*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    const std::wstring name = class_of(window);
+    if (owner == found.pid && (name == L"Vexmoor.MainWindow" || name == L"#32770")) {
+        found.seen = name;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// An unattended run shows nothing: neither its window, hidden or not, nor a message box.
+void watch_quiet_run(Program& program, DWORD pid, int seconds)
+{
+    for (int waited = 0; waited < seconds * 20; ++waited) {
+        OurWindows found{pid};
+        EnumWindows(look_for_ours, reinterpret_cast<LPARAM>(&found));
+        if (!found.seen.empty())
+            fail("the quiet run made a window of class " + narrow(found.seen));
+        if (WaitForSingleObject(program.process.h, 50) == WAIT_OBJECT_0) {
+            print("no window\n");
+            wait_for_end(program, 1, "the run");
+            return;
+        }
+    }
+    fail("the quiet run did not end within " + std::to_string(seconds) + " s");
+}
 
 // The program's top-level windows: its message box, and whether its main window still exists
 // (shown or not).
@@ -504,6 +543,13 @@ int main(int argc, char** argv)
     int next = 2;
     if (std::string(argv[1]) == "--start-failing" && argc == 5 && std::string(argv[3]) == "error-box") {
         expect_error_box(program, start_process(program, widen(argv[2]).c_str()), number(argv[4]));
+        return 0;
+    }
+    if (std::string(argv[1]) == "--start-quiet" && argc >= 4) {
+        std::wstring arguments;
+        for (int i = 4; i < argc; ++i)
+            arguments += L" \"" + widen(argv[i]) + L"\"";
+        watch_quiet_run(program, start_process(program, widen(argv[3]).c_str(), arguments), number(argv[2]));
         return 0;
     }
     if (std::string(argv[1]) == "--start" && argc >= 3) {
