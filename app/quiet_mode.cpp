@@ -38,25 +38,25 @@ struct LogFile {
 
 LogFile open_log(const Switches& switches)
 {
-    LogFile log;
-    DWORD disposition = CREATE_ALWAYS;
     std::wstring path;
     if (switches.log_path.empty()) {
         const std::wstring vexmoor = program_data() + L"\\Vexmoor";
         ensure_log_folder(vexmoor);
         ensure_log_folder(vexmoor + L"\\Logs");
         path = vexmoor + L"\\Logs\\vexmoor.log";
-        // The last run's log goes first, and the new one must be new: what stands there may be
-        // a link planted while the folder was open to others, and must not be written through.
-        if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
-            throw RunError("cannot replace the log " + win32::narrow(path) + ": " + win32::error_text(GetLastError()));
-        disposition = CREATE_NEW;
     } else {
         path = win32::widen_terminated(switches.log_path);
     }
-    log.path = win32::narrow(path);
+    LogFile log{win32::narrow(path), {}};
+    // The last run's log goes first, and the new one must be new: what stands there may be a
+    // link put in its place, and we run elevated; it must not be written through.
+    if (!DeleteFileW(path.c_str())) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            throw RunError("cannot replace the log " + log.path + ": " + win32::error_text(error));
+    }
     log.file = win32::own_file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!log.file)
         throw RunError("cannot write the log " + log.path + ": " + win32::error_text(GetLastError()));
     return log;
