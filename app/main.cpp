@@ -9,7 +9,6 @@
 #include "app/main_window.h"
 #include "app/message_loop.h"
 #include "app/quiet_mode.h"
-#include "app/resource_folder.h"
 #include "app/start_decision.h"
 #include "app/switches.h"
 #include "app/unattended_run.h"
@@ -48,7 +47,6 @@ int start(HINSTANCE instance, int show_command, bool relaunched)
         break;
     }
 
-    app::sweep_leftover_resource_folders();
     window.webview_var = true;
     window.system = make_win32_system();
     app::place_controls(window, show_command);

@@ -79,7 +79,6 @@ int run_quiet(const Switches& switches)
         return exit_code::ended_early;
     }
 
-    sweep_leftover_resource_folders();
     const auto system = make_win32_system();
     ResourceFolder resources;
     // A log that stops being writable part-way leaves the run to go on: the exit code and the

@@ -188,11 +188,32 @@ void sweep_folder(const std::wstring& path)
     SetFileInformationByHandle(folder.get(), FileDispositionInfo, &dispose, sizeof dispose);
 }
 
+void sweep_leftover_resource_folders()
+{
+    std::wstring root;
+    try {
+        root = program_data();
+    } catch (const RunError&) {
+        return;  // nothing to sweep where there is no ProgramData
+    }
+    WIN32_FIND_DATAW found;
+    const win32::UniqueFind find(FindFirstFileExW((root + L"\\" + std::wstring(folder_prefix) + L"*").c_str(),
+                                                  FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+    if (!find)
+        return;
+    do {
+        if (is_resource_folder_name(found.cFileName))
+            sweep_folder(root + L"\\" + found.cFileName);
+    } while (FindNextFileW(find.get(), &found));
+}
+
 }  // namespace
 
 const std::string& ResourceFolder::path()
 {
     if (folder_.empty()) {
+        // Here rather than at start-up, which stays as fast as it can be.
+        sweep_leftover_resource_folders();
         const std::wstring folder = program_data() + L"\\" + unique_name();
         create_private_folder(folder);
         folder_ = folder;
@@ -217,25 +238,6 @@ void ResourceFolder::remove()
         MoveFileExW(folder_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     folder_.clear();
     folder_utf8_.clear();
-}
-
-void sweep_leftover_resource_folders()
-{
-    std::wstring root;
-    try {
-        root = program_data();
-    } catch (const RunError&) {
-        return;  // nothing to sweep where there is no ProgramData
-    }
-    WIN32_FIND_DATAW found;
-    const win32::UniqueFind find(FindFirstFileExW((root + L"\\" + std::wstring(folder_prefix) + L"*").c_str(),
-                                                  FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
-    if (!find)
-        return;
-    do {
-        if (is_resource_folder_name(found.cFileName))
-            sweep_folder(root + L"\\" + found.cFileName);
-    } while (FindNextFileW(find.get(), &found));
 }
 
 }  // namespace vexmoor::app

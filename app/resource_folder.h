@@ -18,9 +18,12 @@ public:
     ResourceFolder(const ResourceFolder&) = delete;
     ResourceFolder& operator=(const ResourceFolder&) = delete;
 
-    // The folder's path, made on the first call. Every call checks that setup.exe in it is
-    // there with the bytes the exe carries, and writes it again when not: something may have
-    // removed it since the last run. Throws RunError when that fails.
+    // The folder's path, made on the first call, after the folders that earlier instances left
+    // when they could not end normally (a crash, the power cut) are swept: only folders named as
+    // this program names them, holding nothing but setup.exe, that no running instance holds.
+    // Every call checks that setup.exe in it is there with the bytes the exe carries, and
+    // writes it again when not: something may have removed it since the last run. Throws
+    // RunError when that fails.
     const std::string& path();
 
     // Removes setup.exe and the folder; an installer still running from it keeps its file in
@@ -41,10 +44,5 @@ std::wstring program_data();
 // A new folder with access for Administrators and SYSTEM only; fails (RunError) on anything
 // already there, a planted folder or link included.
 void create_private_folder(const std::wstring& path);
-
-// Removes the folders that earlier instances left under ProgramData when they could not end
-// normally (a crash, the power cut): only folders named as this program names them, holding
-// nothing but setup.exe, that no running instance holds.
-void sweep_leftover_resource_folders();
 
 }  // namespace vexmoor::app
