@@ -1,4 +1,5 @@
-// Registry keys: creating under HKEY_LOCAL_MACHINE, reading and trimming values under HKEY_CURRENT_USER.
+// Registry keys: creating under HKEY_LOCAL_MACHINE; listing the hives under HKEY_USERS; reading and
+// trimming values under HKEY_CURRENT_USER and a loaded hive.
 #include "platform/win32/registry.h"
 
 #include <windows.h>
