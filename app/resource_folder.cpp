@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/run_error.h"
+#include "platform/win32/files.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
 #include "resources/resource_ids.h"
@@ -145,25 +146,17 @@ bool is_resource_folder_name(std::wstring_view name)
 
 // True when the folder behind the handle holds nothing but a file setup.exe (or nothing).
 // Listed through the handle itself: what is looked into is the folder that was checked.
-bool holds_only_an_installer(HANDLE folder)
+bool holds_only_an_installer(HANDLE folder, const std::wstring& path)
 {
-    alignas(FILE_ID_BOTH_DIR_INFO) unsigned char buffer[8192];
-    FILE_INFO_BY_HANDLE_CLASS next = FileIdBothDirectoryRestartInfo;
-    while (GetFileInformationByHandleEx(folder, next, buffer, sizeof buffer)) {
-        next = FileIdBothDirectoryInfo;
-        for (std::size_t at = 0;;) {
-            const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
-            const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(WCHAR));
-            const bool installer =
-                _wcsicmp(name.c_str(), L"setup.exe") == 0 && !(entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-            if (name != L"." && name != L".." && !installer)
+    try {
+        for (const auto& entry : win32::list_open_folder(folder, win32::narrow(path))) {
+            if (_wcsicmp(entry.name.c_str(), L"setup.exe") != 0 || (entry.attributes & FILE_ATTRIBUTE_DIRECTORY))
                 return false;
-            if (entry->NextEntryOffset == 0)
-                break;
-            at += entry->NextEntryOffset;
         }
+        return true;
+    } catch (const RunError&) {
+        return false;
     }
-    return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
 // Removes one leftover folder when it is a plain folder that no running instance holds and
@@ -180,7 +173,7 @@ void sweep_folder(const std::wstring& path)
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return;
     // Held as it is, the folder cannot be swapped for a link before setup.exe goes.
-    if (!holds_only_an_installer(folder.get()))
+    if (!holds_only_an_installer(folder.get(), path))
         return;
     DeleteFileW((path + L"\\setup.exe").c_str());
     // Deleted through the handle checked above, and only when empty by now.

@@ -146,17 +146,8 @@ bool is_junction(HANDLE link)
     return !target.starts_with(L"\\??\\Volume{");
 }
 
-// One entry as its folder's listing gave it.
-struct Listed {
-    std::wstring name;
-    DWORD attributes = 0;
-    DWORD reparse_tag = 0;
-    std::uint64_t id = 0;  // 0 where the file system gives none
-};
+}  // namespace
 
-// Every entry of the folder open on folder but "." and "..", read in full before anything is
-// done to them. The first query restarts the scan, so the listing is whole whatever the handle
-// was used for before. File systems without file ids in listings get the plainer query.
 std::vector<Listed> list_open_folder(HANDLE folder, const std::string& path)
 {
     std::vector<Listed> entries;
@@ -207,6 +198,8 @@ std::vector<Listed> list_open_folder(HANDLE folder, const std::string& path)
     }
     return entries;
 }
+
+namespace {
 
 // A handle to list path through: path itself when it is a plain folder. A junction is walked
 // into (see walk.h), so through a junction it is the folder that the junction leads to; any

@@ -1,6 +1,9 @@
 // File-system operations of the System seam.
 #pragma once
 
+#include <windows.h>
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,5 +24,19 @@ void remove_file(const std::string& path);
 void remove_tree(const std::string& path);
 // Administrators become the owner of path and everything below it.
 void take_ownership_tree(const std::string& path);
+
+// One entry as its folder's listing gave it.
+struct Listed {
+    std::wstring name;
+    DWORD attributes = 0;
+    DWORD reparse_tag = 0;
+    std::uint64_t id = 0;  // 0 where the file system gives none
+};
+
+// Every entry of the folder open on folder but "." and "..", read in full before anything is
+// done to them: what is listed is the folder the handle was checked to be. The first query
+// restarts the scan, so the listing is whole whatever the handle was used for before. File
+// systems without file ids in listings get the plainer query. Throws RunError naming path.
+std::vector<Listed> list_open_folder(HANDLE folder, const std::string& path);
 
 }  // namespace vexmoor::win32
