@@ -1,16 +1,9 @@
 #include "app/switches.h"
 
-#include <algorithm>
+#include "platform/text.h"
 
 namespace vexmoor {
 namespace {
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
 
 bool is_switch(const std::string& argument)
 {
@@ -54,7 +47,7 @@ ParsedSwitches parse_switches(const std::vector<std::string>& arguments)
             refuse("unexpected argument: " + argument);
             continue;
         }
-        const std::string name = lower(argument.substr(1));
+        const std::string name = ascii_lower(argument.substr(1));
         if (name == "quiet") {
             s.quiet = true;
         } else if (name == "keepwebview") {

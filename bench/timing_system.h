@@ -41,10 +41,18 @@ struct TimingSystem final : System {
     std::vector<FolderEntry> list_folder(const std::string& path) override { return inner->list_folder(path); }
     std::optional<FolderId> folder_id(const std::string& path) override { return inner->folder_id(path); }
     void remove_file(const std::string& path) override { inner->remove_file(path); }
+    void create_empty_file(const std::string& path) override { inner->create_empty_file(path); }
+    void create_folder(const std::string& path) override { inner->create_folder(path); }
+    void remove_empty_folder(const std::string& path) override { inner->remove_empty_folder(path); }
     void remove_tree(const std::string& path) override { inner->remove_tree(path); }
     void take_ownership(const std::string& path) override { inner->take_ownership(path); }
     std::string account_sid() override { return inner->account_sid(); }
     void create_machine_key(const std::string& subkey) override { inner->create_machine_key(subkey); }
+    std::vector<std::string> machine_subkeys(const std::string& subkey) override
+    {
+        return inner->machine_subkeys(subkey);
+    }
+    void delete_machine_key(const std::string& subkey) override { inner->delete_machine_key(subkey); }
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override { return inner->open_user_key(subkey); }
     std::vector<std::string> loaded_hives() override { return inner->loaded_hives(); }
     std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) override

@@ -85,6 +85,13 @@ public:
     // Nothing when the folder cannot be examined.
     virtual std::optional<FolderId> folder_id(const std::string& path) = 0;
     virtual void remove_file(const std::string& path) = 0;
+    // Makes an empty file where nothing stands (what stands there is never opened or replaced);
+    // its folder must exist. Throws when it cannot.
+    virtual void create_empty_file(const std::string& path) = 0;
+    // Makes one folder where nothing stands; its parent must exist. Throws when it cannot.
+    virtual void create_folder(const std::string& path) = 0;
+    // Removes one folder, which must be empty.
+    virtual void remove_empty_folder(const std::string& path) = 0;
     // Removes a folder and everything below it; links inside are removed, never followed.
     virtual void remove_tree(const std::string& path) = 0;
     // Administrators become the owner of a folder and of everything below it, whatever its
@@ -93,6 +100,10 @@ public:
 
     // Registry.
     virtual void create_machine_key(const std::string& subkey) = 0;  // under HKEY_LOCAL_MACHINE
+    // The names of the keys right below HKEY_LOCAL_MACHINE\subkey; none when it is absent.
+    virtual std::vector<std::string> machine_subkeys(const std::string& subkey) = 0;
+    // Deletes HKEY_LOCAL_MACHINE\subkey and everything below it; one that is gone already is fine.
+    virtual void delete_machine_key(const std::string& subkey) = 0;
     virtual std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) = 0;  // HKEY_CURRENT_USER
     // The names of the hives loaded under HKEY_USERS now (.DEFAULT, S-1-5-18, each logged-on
     // user's SID and its SID_Classes, ...).

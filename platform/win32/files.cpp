@@ -456,6 +456,40 @@ void remove_file(const std::string& path)
         throw_removal_error(path, GetLastError());
 }
 
+void create_empty_file(const std::string& path)
+{
+    const std::wstring exact = exact_path(path);
+    const auto create = [&](DWORD flags) {
+        return own_file(
+            CreateFileW(exact.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | flags, nullptr));
+    };
+    UniqueHandle file = create(0);
+    if (!file && GetLastError() == ERROR_ACCESS_DENIED) {
+        // A folder that only Windows's installer may write to (the system apps' own) still takes
+        // a new file from an administrator through the restore privilege.
+        try {
+            enable_privilege(SE_RESTORE_NAME);
+            file = create(FILE_FLAG_BACKUP_SEMANTICS);
+        } catch (const RunError&) {
+            SetLastError(ERROR_ACCESS_DENIED);
+        }
+    }
+    if (!file)
+        throw RunError("cannot create " + path + ": " + error_text(GetLastError()));
+}
+
+void create_folder(const std::string& path)
+{
+    if (!CreateDirectoryW(exact_path(path).c_str(), nullptr))
+        throw RunError("cannot create folder " + path + ": " + error_text(GetLastError()));
+}
+
+void remove_empty_folder(const std::string& path)
+{
+    if (!RemoveDirectoryW(exact_path(path).c_str()))
+        throw_removal_error(path, GetLastError());
+}
+
 void remove_tree(const std::string& path)
 {
     Work work{"remove", DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, true, {}, {}};

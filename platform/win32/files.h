@@ -17,6 +17,11 @@ bool is_file(const std::string& path);
 std::vector<FolderEntry> list_folder(const std::string& path);
 std::optional<FolderId> folder_id(const std::string& path);
 void remove_file(const std::string& path);
+// Both make the entry new or fail: what stands at path already is never opened. A create that
+// the folder's rules refuse is tried again with the restore privilege, where the token has it.
+void create_empty_file(const std::string& path);
+void create_folder(const std::string& path);
+void remove_empty_folder(const std::string& path);
 // Both go through the tree the same way: a folder is entered only through a handle on it as
 // itself, checked to be the plain folder its listing named, and listed through that handle;
 // links are acted on as links, never followed. What fails stays, the rest is done, and the

@@ -1,4 +1,4 @@
-// Registry keys: creating under HKEY_LOCAL_MACHINE; listing the hives under HKEY_USERS; reading and
+// Registry keys: creating, listing and deleting under HKEY_LOCAL_MACHINE; listing the hives under HKEY_USERS; reading and
 // trimming values under HKEY_CURRENT_USER and a loaded hive.
 #include "platform/win32/registry.h"
 
@@ -123,6 +123,49 @@ void create_machine_key(const std::string& subkey)
                                            KEY_WRITE | native_view, nullptr, &key, nullptr);
     const UniqueKey created(key);
     check(status, "cannot create registry key HKEY_LOCAL_MACHINE\\" + subkey);
+}
+
+std::vector<std::string> machine_subkeys(const std::string& subkey)
+{
+    const std::string path = "HKEY_LOCAL_MACHINE\\" + subkey;
+    HKEY key = nullptr;
+    const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, widen_terminated(subkey).c_str(), 0,
+                                         KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | native_view, &key);
+    const UniqueKey opened(key);
+    if (status == ERROR_FILE_NOT_FOUND)
+        return {};
+    check(status, "cannot open registry key " + path);
+    std::vector<std::string> names;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];  // a key's name has at most 255 characters
+        DWORD length = 256;
+        const LSTATUS listed = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (listed == ERROR_NO_MORE_ITEMS)
+            return names;
+        check(listed, "cannot list the keys of " + path);
+        names.push_back(narrow(std::wstring_view(name, length)));
+    }
+}
+
+void delete_machine_key(const std::string& subkey)
+{
+    const std::string what = "cannot delete registry key HKEY_LOCAL_MACHINE\\" + subkey;
+    const std::wstring wide = widen_terminated(subkey);
+    HKEY key = nullptr;
+    const LSTATUS status =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide.c_str(), 0, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE |
+                                                               KEY_SET_VALUE | native_view, &key);
+    UniqueKey opened(key);
+    if (status == ERROR_FILE_NOT_FOUND)
+        return;
+    check(status, what);
+    // What is below it first, through the key opened in the native view: RegDeleteTreeW given
+    // a path would take the process's own view.
+    check(RegDeleteTreeW(opened.get(), nullptr), what);
+    opened.reset();
+    const LSTATUS deleted = RegDeleteKeyExW(HKEY_LOCAL_MACHINE, wide.c_str(), native_view, 0);
+    if (deleted != ERROR_FILE_NOT_FOUND)
+        check(deleted, what);
 }
 
 std::unique_ptr<OpenKey> open_user_key(const std::string& subkey)

@@ -25,10 +25,18 @@ public:
     std::vector<FolderEntry> list_folder(const std::string& path) override { return win32::list_folder(path); }
     std::optional<FolderId> folder_id(const std::string& path) override { return win32::folder_id(path); }
     void remove_file(const std::string& path) override { win32::remove_file(path); }
+    void create_empty_file(const std::string& path) override { win32::create_empty_file(path); }
+    void create_folder(const std::string& path) override { win32::create_folder(path); }
+    void remove_empty_folder(const std::string& path) override { win32::remove_empty_folder(path); }
     void remove_tree(const std::string& path) override { win32::remove_tree(path); }
     void take_ownership(const std::string& path) override { win32::take_ownership_tree(path); }
 
     void create_machine_key(const std::string& subkey) override { win32::create_machine_key(subkey); }
+    std::vector<std::string> machine_subkeys(const std::string& subkey) override
+    {
+        return win32::machine_subkeys(subkey);
+    }
+    void delete_machine_key(const std::string& subkey) override { win32::delete_machine_key(subkey); }
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override
     {
         return win32::open_user_key(subkey);

@@ -29,6 +29,7 @@ namespace {
 constexpr const char* marker_path = R"(C:\Program Files (x86)\Microsoft\Edge\Application\pwahelper.exe)";
 constexpr const char* updater_path = R"(C:\Program Files (x86)\Microsoft\EdgeUpdate\MicrosoftEdgeUpdate.exe)";
 constexpr const char* webview_path = R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)";
+constexpr const char* legacy_edge_path = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe\MicrosoftEdge.exe)";
 
 std::string lower(std::string text)
 {
@@ -308,6 +309,11 @@ void SimulatedPc::cannot_take_ownership(const std::string& path)
     unownable_.insert(lower(path));
 }
 
+void SimulatedPc::cannot_create(const std::string& path)
+{
+    uncreatable_paths_.insert(lower(path));
+}
+
 void SimulatedPc::set_listing_order(const std::string& folder, const std::vector<std::string>& names)
 {
     auto& children = folder_at(folder).children;
@@ -381,6 +387,49 @@ void SimulatedPc::remove_file(const std::string& path)
     journal_.push_back("remove " + path);
 }
 
+void SimulatedPc::create_empty_file(const std::string& path)
+{
+    Node* parent = find(parent_of(path), true);
+    if (parent == nullptr || parent->kind != EntryKind::folder)
+        throw RunError("CreateFileW " + path + ": The system cannot find the path specified.");
+    if (child_at(*parent, file_name_of(path)) != parent->children.size())
+        throw RunError("CreateFileW " + path + ": The file exists.");
+    if (uncreatable_paths_.contains(lower(path)))
+        throw RunError("CreateFileW " + path + ": Access is denied.");
+    add_file(path);
+    journal_.push_back("create file " + path);
+}
+
+void SimulatedPc::create_folder(const std::string& path)
+{
+    Node* parent = find(parent_of(path), true);
+    if (parent == nullptr || parent->kind != EntryKind::folder)
+        throw RunError("CreateDirectoryW " + path + ": The system cannot find the path specified.");
+    if (child_at(*parent, file_name_of(path)) != parent->children.size())
+        throw RunError("CreateDirectoryW " + path + ": Cannot create a file when that file already exists.");
+    if (uncreatable_paths_.contains(lower(path)))
+        throw RunError("CreateDirectoryW " + path + ": Access is denied.");
+    add_folder(path);
+    journal_.push_back("create folder " + path);
+}
+
+void SimulatedPc::remove_empty_folder(const std::string& path)
+{
+    Node* parent = find(parent_of(path), true);
+    const auto at = parent == nullptr ? 0 : child_at(*parent, file_name_of(path));
+    if (parent == nullptr || at == parent->children.size())
+        throw RunError("RemoveDirectoryW " + path + ": The system cannot find the file specified.");
+    const Node& node = *parent->children[at];
+    if (node.kind != EntryKind::folder)
+        throw RunError("RemoveDirectoryW " + path + ": The directory name is invalid.");
+    if (!node.children.empty())
+        throw RunError("RemoveDirectoryW " + path + ": The directory is not empty.");
+    if (node.unremovable)
+        throw RunError("RemoveDirectoryW " + path + ": Access is denied.");
+    parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(at));
+    journal_.push_back("remove folder " + path);
+}
+
 void SimulatedPc::remove_node(Node& parent, const std::string& path, std::size_t child)
 {
     Node& node = *parent.children[child];
@@ -425,9 +474,36 @@ void SimulatedPc::add_machine_key(const std::string& subkey)
 {
     std::string path;
     for (const auto& part : split_path(subkey)) {
-        path.append(path.empty() ? "" : "\\").append(lower(part));
-        machine_keys_.insert(path);
+        path.append(path.empty() ? "" : "\\").append(part);
+        machine_keys_.emplace(lower(path), path);
     }
+}
+
+void SimulatedPc::cannot_delete_machine_key(const std::string& subkey)
+{
+    undeletable_keys_.insert(lower(subkey));
+}
+
+std::vector<std::string> SimulatedPc::machine_subkeys(const std::string& subkey)
+{
+    const std::string prefix = lower(subkey) + "\\";
+    std::vector<std::string> names;
+    for (const auto& [path, spelled] : machine_keys_) {
+        if (path.starts_with(prefix) && path.find('\\', prefix.size()) == std::string::npos)
+            names.push_back(spelled.substr(prefix.size()));
+    }
+    return names;
+}
+
+void SimulatedPc::delete_machine_key(const std::string& subkey)
+{
+    const auto key = lower(subkey);
+    if (undeletable_keys_.contains(key) && machine_keys_.contains(key))
+        throw RunError("RegDeleteKeyExW HKLM\\" + subkey + ": Access is denied.");
+    std::erase_if(machine_keys_, [&](const auto& entry) {
+        return entry.first == key || entry.first.starts_with(key + "\\");
+    });
+    journal_.push_back("delete HKLM\\" + subkey);
 }
 
 bool SimulatedPc::has_machine_key(const std::string& subkey) const
@@ -669,6 +745,8 @@ ProcessResult SimulatedPc::run_installer(const ProcessRequest& request)
         };
     };
     if (arguments == browser) {
+        if (installer.needs_legacy_edge_file && !exists(legacy_edge_path))
+            return {93, {}, {}};
         if (installer.browser_gone_after)
             at(now_ + *installer.browser_gone_after, erase(marker_path));
         if (request.wait) {
@@ -698,8 +776,8 @@ ProcessResult SimulatedPc::run_reg(const ProcessRequest& request)
     if (key.rfind(prefix, 0) != 0)
         return {1, {}, "ERROR: Invalid key name.\r\n"};
     const auto subkey = key.substr(prefix.size());
-    const auto erased = std::erase_if(machine_keys_, [&](const std::string& path) {
-        return path == subkey || path.rfind(subkey + "\\", 0) == 0;
+    const auto erased = std::erase_if(machine_keys_, [&](const auto& entry) {
+        return entry.first == subkey || entry.first.starts_with(subkey + "\\");
     });
     if (erased == 0)
         return {1, {}, "ERROR: The system was unable to find the specified registry key or value.\r\n"};

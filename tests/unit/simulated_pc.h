@@ -38,6 +38,9 @@ struct Reply {
 
 // How the Edge installer stand-in behaves.
 struct InstallerBehaviour {
+    // Outside the European Economic Area Microsoft's installer refuses the browser uninstall
+    // (exit 93, nothing removed) unless the old Edge's executable exists when it starts.
+    bool needs_legacy_edge_file = true;
     // Seconds after the browser uninstall starts at which the install marker goes; none: never.
     std::optional<int> browser_gone_after = 0;
     // A browser uninstall also takes the updater executable with it.
@@ -73,6 +76,8 @@ public:
     void cannot_list(const std::string& folder);
     void cannot_remove(const std::string& path);
     void cannot_take_ownership(const std::string& path);
+    // create_empty_file and create_folder at path are refused, as a folder's rules would.
+    void cannot_create(const std::string& path);
     // Lists the folder's entries in this order (names not given keep their place after these).
     void set_listing_order(const std::string& folder, const std::vector<std::string>& names);
     // Every path below folder, depth first in listing order; links are not followed.
@@ -83,6 +88,7 @@ public:
     void add_machine_key(const std::string& subkey);
     bool has_machine_key(const std::string& subkey) const;
     void cannot_create_machine_key(const std::string& subkey);
+    void cannot_delete_machine_key(const std::string& subkey);
     // Keys passed to create_machine_key, in order, as the run spelled them.
     const std::vector<std::string>& created_machine_keys() const { return created_keys_; }
     // HKEY_CURRENT_USER keys with their value names in index order.
@@ -151,10 +157,15 @@ public:
     std::vector<FolderEntry> list_folder(const std::string& path) override;
     std::optional<FolderId> folder_id(const std::string& path) override;
     void remove_file(const std::string& path) override;
+    void create_empty_file(const std::string& path) override;
+    void create_folder(const std::string& path) override;
+    void remove_empty_folder(const std::string& path) override;
     void remove_tree(const std::string& path) override;
     void take_ownership(const std::string& path) override;
     std::string account_sid() override { return account_sid_; }
     void create_machine_key(const std::string& subkey) override;
+    std::vector<std::string> machine_subkeys(const std::string& subkey) override;
+    void delete_machine_key(const std::string& subkey) override;
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override;
     std::vector<std::string> loaded_hives() override { return hives_; }
     std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) override;
@@ -179,8 +190,10 @@ private:
 
     std::unique_ptr<Node> drive_;
     std::uint64_t next_index_ = 1;
-    std::set<std::string> machine_keys_;  // lower case
+    std::map<std::string, std::string> machine_keys_;  // lower case -> as first spelled
     std::set<std::string> uncreatable_keys_;
+    std::set<std::string> undeletable_keys_;
+    std::set<std::string> uncreatable_paths_;  // lower case
     std::set<std::string> unownable_;  // lower case
     std::string account_sid_ = "S-1-5-21-1004336348-1177238915-682003330-1001";
     std::vector<std::string> created_keys_;

@@ -57,6 +57,32 @@ void expect_run_error_naming(const std::string& path, Call call)
     }
 }
 
+// What stands at the path already is never opened, let alone emptied.
+TEST(Creating, MakesNewEntriesOnlyAndRemovesOnlyEmptyFolders)
+{
+    const Scratch scratch;
+    const std::string folder = scratch.path() + "\\Microsoft.MicrosoftEdge_8wekyb3d8bbwe";
+    const std::string file = folder + "\\MicrosoftEdge.exe";
+
+    win32::create_folder(folder);
+    win32::create_empty_file(file);
+    EXPECT_TRUE(win32::is_file(file));
+    expect_run_error_naming(folder, [&] { win32::create_folder(folder); });
+    expect_run_error_naming(folder, [&] { win32::remove_empty_folder(folder); });
+
+    const std::string kept = scratch.file("kept.exe", "the real one");
+    expect_run_error_naming(kept, [&] { win32::create_empty_file(kept); });
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA(kept.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.nFileSizeLow, 12u);
+    expect_run_error_naming(scratch.path() + "\\none\\x.exe",
+                            [&] { win32::create_empty_file(scratch.path() + "\\none\\x.exe"); });
+
+    win32::remove_file(file);
+    win32::remove_empty_folder(folder);
+    EXPECT_FALSE(present(folder));
+}
+
 TEST(FileExistence, ExistsAndIsFileTellEntriesApart)
 {
     const Scratch scratch;

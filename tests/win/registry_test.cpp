@@ -104,6 +104,30 @@ TEST(MachineKey, FailureNamesTheKey)
     }
 }
 
+TEST(MachineKey, SubkeysAreListedByNameAndNoneForAnAbsentKey)
+{
+    const TestKey test(HKEY_LOCAL_MACHINE);
+    win32::create_machine_key(test.subkey() + "\\EndOfLife\\S-1-5-18\\Microsoft.MicrosoftEdge_44");
+    win32::create_machine_key(test.subkey() + "\\EndOfLife\\S-1-12-1-77");
+
+    EXPECT_THAT(win32::machine_subkeys(test.subkey() + "\\EndOfLife"), UnorderedElementsAre("S-1-5-18", "S-1-12-1-77"));
+    EXPECT_THAT(win32::machine_subkeys(test.subkey() + "\\EndOfLife\\S-1-12-1-77"), UnorderedElementsAre());
+    EXPECT_THAT(win32::machine_subkeys(test.subkey() + "\\Deleted\\EndOfLife"), UnorderedElementsAre());
+}
+
+TEST(MachineKey, DeletedWithEverythingBelowItAndAGoneOneIsNoError)
+{
+    const TestKey test(HKEY_LOCAL_MACHINE);
+    win32::create_machine_key(test.subkey() + "\\Mark\\Below\\Deeper");
+    win32::create_machine_key(test.subkey() + "\\Beside");
+
+    win32::delete_machine_key(test.subkey() + "\\Mark");
+
+    EXPECT_FALSE(test.has("Mark"));
+    EXPECT_TRUE(test.has("Beside"));
+    EXPECT_NO_THROW(win32::delete_machine_key(test.subkey() + "\\Mark"));
+}
+
 TEST(UserKey, CountsNamesAndDeletesValues)
 {
     const TestKey test(HKEY_CURRENT_USER);
