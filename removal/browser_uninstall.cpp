@@ -10,6 +10,58 @@ namespace {
 
 constexpr const char* updater_exe = R"(C:\Program Files (x86)\Microsoft\EdgeUpdate\MicrosoftEdgeUpdate.exe)";
 constexpr const char* webview_folder_path = R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)";
+constexpr const char* legacy_edge_folder = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)";
+constexpr const char* legacy_edge_file = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe\MicrosoftEdge.exe)";
+
+// Outside the European Economic Area Microsoft's installer refuses to uninstall the browser
+// (exit 93, nothing removed) unless the old, pre-Chromium Edge's executable stands where
+// Windows 10 kept it. An empty one is made before the first installer starts, and what was
+// made goes again when the stage ends, however it ends. What was there before is never
+// touched here. Nothing of this is logged, and a file that cannot be made is no error: the
+// installer then decides as it would have.
+class LegacyEdgeFile {
+public:
+    explicit LegacyEdgeFile(System& system) : system_(system) {}
+    LegacyEdgeFile(const LegacyEdgeFile&) = delete;
+    LegacyEdgeFile& operator=(const LegacyEdgeFile&) = delete;
+
+    ~LegacyEdgeFile()
+    {
+        try {
+            if (made_file_)
+                system_.remove_file(legacy_edge_file);
+            if (made_folder_)
+                system_.remove_empty_folder(legacy_edge_folder);
+        } catch (const std::exception&) {
+            // What cannot go stays (the folder, when something else put files in it meanwhile):
+            // the stage's end is no place to end the run.
+        }
+    }
+
+    // Both creates fail on anything that stands there already, so nothing there is ever opened.
+    void put_in_place()
+    {
+        if (tried_)
+            return;
+        tried_ = true;
+        try {
+            system_.create_folder(legacy_edge_folder);
+            made_folder_ = true;
+        } catch (const RunError&) {
+        }
+        try {
+            system_.create_empty_file(legacy_edge_file);
+            made_file_ = true;
+        } catch (const RunError&) {
+        }
+    }
+
+private:
+    System& system_;
+    bool tried_ = false;
+    bool made_folder_ = false;
+    bool made_file_ = false;
+};
 
 ProcessRequest installer(const std::string& src, std::vector<std::string> arguments)
 {
@@ -24,7 +76,13 @@ ProcessRequest browser_uninstall(const std::string& src)
     return installer(src, {"--uninstall", "--system-level", "--force-uninstall"});
 }
 
-void remove_browser(System& system, ProgressLog& log, const std::string& src)
+ProcessResult start_installer(System& system, LegacyEdgeFile& legacy_edge, const ProcessRequest& request)
+{
+    legacy_edge.put_in_place();
+    return system.run(request);
+}
+
+void remove_browser(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edge, const std::string& src)
 {
     if (!system.exists(edge_install_marker)) {
         write(log, 0, " Not Found", 2, green);
@@ -35,7 +93,7 @@ void remove_browser(System& system, ProgressLog& log, const std::string& src)
     auto request = browser_uninstall(src);
     request.out = request.err = Stream::discard;
     request.wait = false;
-    system.run(request);
+    start_installer(system, legacy_edge, request);
 
     system.pause(3);
     if (!system.exists(edge_install_marker)) {
@@ -51,11 +109,11 @@ void remove_browser(System& system, ProgressLog& log, const std::string& src)
     log.refresh();
 }
 
-void remove_updater(System& system, const std::string& src)
+void remove_updater(System& system, LegacyEdgeFile& legacy_edge, const std::string& src)
 {
     if (system.exists(updater_exe)) {
         try {
-            system.run(browser_uninstall(src));
+            start_installer(system, legacy_edge, browser_uninstall(src));
         } catch (const StartError&) {
             // An installer that cannot be started here is not worth ending the run for.
         }
@@ -66,14 +124,14 @@ void remove_updater(System& system, const std::string& src)
     system.run(rmdir);
 }
 
-void remove_webview_runtime(System& system, ProgressLog& log, const std::string& src)
+void remove_webview_runtime(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edge, const std::string& src)
 {
     write(log, 0, "Removing WebView", 1);
     log.refresh();
     if (system.exists(webview_folder_path)) {
         auto request = installer(src, {"--uninstall", "--msedgewebview", "--system-level", "--force-uninstall"});
         request.out = request.err = Stream::discard;
-        system.run(request);
+        start_installer(system, legacy_edge, request);
         if (system.exists(webview_folder_path))
             write(log, 0, " Uninstall Failed!", 1, red);
         else
@@ -88,10 +146,11 @@ void remove_webview_runtime(System& system, ProgressLog& log, const std::string&
 
 void uninstall_browser(System& system, ProgressLog& log, const std::string& src, bool remove_webview)
 {
-    remove_browser(system, log, src);
-    remove_updater(system, src);
+    LegacyEdgeFile legacy_edge(system);
+    remove_browser(system, log, legacy_edge, src);
+    remove_updater(system, legacy_edge, src);
     if (remove_webview)
-        remove_webview_runtime(system, log, src);
+        remove_webview_runtime(system, log, legacy_edge, src);
 }
 
 }  // namespace vexmoor

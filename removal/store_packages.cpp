@@ -1,6 +1,9 @@
 // Edge's store packages: marked end-of-life (for the user and the system account) and
 // deprovisioned by empty registry keys named after each package, then removed for the user
-// and for all users.
+// and for all users. The end-of-life marks are needed only while the removal commands run;
+// left behind, they make Windows's cumulative updates fail and roll back, so they go again,
+// and so do those of Edge packages that earlier runs left. The deprovisioned mark stays: it
+// keeps the package from being provisioned for new users.
 #include "platform/run_error.h"
 #include "platform/text.h"
 #include "removal/log_entry.h"
@@ -12,6 +15,8 @@ namespace vexmoor {
 namespace {
 
 constexpr const char* appx_store = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Appx\AppxAllUserStore\)";
+// Where Windows keeps end-of-life marks, one key per SID below each.
+constexpr const char* end_of_life_branches[] = {"EndOfLife", R"(Deleted\EndOfLife)"};
 
 // Runs a PowerShell query that must succeed and answer in UTF-8.
 std::string query(System& system, std::vector<std::string> argv)
@@ -40,6 +45,31 @@ std::vector<std::string> users_to_mark(System& system)
                                               "Translate([System.Security.Principal.SecurityIdentifier]).Value"}))};
 }
 
+std::string end_of_life_mark(const std::string& sid, const std::string& name)
+{
+    return appx_store + ("EndOfLife\\" + sid + "\\" + name);
+}
+
+bool names_edge(const std::string& key_name)
+{
+    return ascii_lower(key_name).find("microsoftedge") != std::string::npos;
+}
+
+// Every end-of-life mark of an Edge package under any SID, whoever left it.
+void delete_stale_end_of_life_marks(System& system)
+{
+    for (const char* branch : end_of_life_branches) {
+        const std::string branch_key = appx_store + std::string(branch);
+        for (const auto& sid : system.machine_subkeys(branch_key)) {
+            const std::string sid_key = branch_key + "\\" + sid;
+            for (const auto& name : system.machine_subkeys(sid_key)) {
+                if (names_edge(name))
+                    system.delete_machine_key(sid_key + "\\" + name);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void remove_store_packages(System& system, ProgressLog& log)
@@ -50,18 +80,21 @@ void remove_store_packages(System& system, ProgressLog& log)
         system, {"powershell", "-Command",
                  R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*"} | )"
                  R"(Select-Object -ExpandProperty PackageFullName)"});
-    if (packages.empty())
-        return;
-
-    for (const auto& name : split_crlf(trim(packages))) {
-        for (const auto& user : users)
-            system.create_machine_key(appx_store + ("EndOfLife\\" + user + "\\" + name));
-        system.create_machine_key(appx_store + ("EndOfLife\\" + std::string(system_account) + "\\" + name));
-        system.create_machine_key(appx_store + ("Deprovisioned\\" + name));
-        run_powershell_command(system, "Remove-AppxPackage -Package " + name + " 2>$null");
-        run_powershell_command(system, "Remove-AppxPackage -Package " + name + " -AllUsers 2>$null");
-        write_detail(log, name);
+    if (!packages.empty()) {
+        std::vector<std::string> marked = users;
+        marked.push_back(system_account);
+        for (const auto& name : split_crlf(trim(packages))) {
+            for (const auto& sid : marked)
+                system.create_machine_key(end_of_life_mark(sid, name));
+            system.create_machine_key(appx_store + ("Deprovisioned\\" + name));
+            run_powershell_command(system, "Remove-AppxPackage -Package " + name + " 2>$null");
+            run_powershell_command(system, "Remove-AppxPackage -Package " + name + " -AllUsers 2>$null");
+            for (const auto& sid : marked)
+                system.delete_machine_key(end_of_life_mark(sid, name));
+            write_detail(log, name);
+        }
     }
+    delete_stale_end_of_life_marks(system);
 }
 
 }  // namespace vexmoor

@@ -109,16 +109,33 @@ check_webview() {
 }
 
 # check_store_packages [POWERSHELL_CALLS]: the calls of one full run unless given.
+# The end-of-life marks stood while each package was removed and are gone afterwards, with
+# those an older run left; the deprovisioned marks and another package's mark stay.
 check_store_packages() {
-    local store='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Appx\AppxAllUserStore' name
+    local name mark
     for name in "${edge_packages[@]}"; do
-        check_key_kept "$store\\EndOfLife\\$user_sid\\$name"
-        check_key_kept "$store\\EndOfLife\\S-1-5-18\\$name"
+        check_key_gone "$store\\EndOfLife\\$user_sid\\$name"
+        check_key_gone "$store\\EndOfLife\\S-1-5-18\\$name"
         check_key_kept "$store\\Deprovisioned\\$name"
     done
+    for mark in "${stale_end_of_life_marks[@]}"; do check_key_gone "$store\\$mark"; done
+    check_key_kept "$store\\$decoy_end_of_life_mark"
     check "only the other package is left installed" \
         diff <(echo Microsoft.WindowsCalculator_11.2210.0.0_x64__8wekyb3d8bbwe) <(tr -d '\r' <"$state/packages.txt")
     check_calls powershell.calls "${1:-$(powershell_calls)}"
+    check "each package's marks stood at each of its removal commands" diff -u \
+        <(for name in "${edge_packages[@]}"; do printf '%s: in place\n' "$name" "$name"; done) \
+        <(tr -d '\r' <"$state/marks.txt")
+}
+
+# check_legacy_edge_seen FOUND: what the installer found of the old Edge's executable at each
+# start (FOUND: "0 bytes" for the empty one the run makes, or the size of Windows 10's), and
+# that the run left nothing of its own there.
+check_legacy_edge_seen() {
+    local calls
+    calls=$(grep -c . "$state/setup.calls")
+    check "the installer found the old Edge's executable at each of its $calls starts" diff -u \
+        <(for _ in $(seq "$calls"); do echo "$1"; done) <(tr -d '\r' <"$state/setup.legacy")
 }
 
 run_values() {
@@ -159,6 +176,7 @@ check_files_removed() {
     # the folder holding one stays; all else in it goes, as rd /s /q removes what it can.
     check "only the link is left of $apps/${system_app_folders[0]}" \
         diff <(echo linked) <(ls -A "$c/$apps/${system_app_folders[0]}")
+    check_gone "$apps/Microsoft.MicrosoftEdge_8wekyb3d8bbwe"
     check_kept "$apps/Contoso.Shell_cw5n1h2txyewy/keep.txt" "$apps/microsoft.microsoftedge.lower/keep.txt" \
         "$apps/Microsoft.Windows.Search_cw5n1h2txyewy/keep.txt" "vexmoor-link-target/precious.txt"
     check_calls takeown.calls "$(takeown_calls)" sorted

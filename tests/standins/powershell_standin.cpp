@@ -2,7 +2,10 @@
 //   the SID query            prints `sid` from powershell.ini and CR LF
 //   the package query        prints the names in packages.txt that match its -like pattern,
 //                            each followed by CR LF; nothing when none match
-//   Remove-AppxPackage ...   drops that name from packages.txt, so the next query misses it
+//   Remove-AppxPackage ...   drops that name from packages.txt, so the next query misses it,
+//                            and records in marks.txt which of the package's store marks
+//                            (end-of-life for `sid` and S-1-5-18, deprovisioned) it found:
+//                            "<name>: in place" or "<name>: missing <key>..."
 // Each may start with -NoProfile; without it the user's profile runs first and what it prints
 // lands in the output, as it would with the real PowerShell.
 // Settings in C:\vexmoor-test\powershell.ini: sid=S-1-..., fail=sid|packages (that query exits 1),
@@ -78,10 +81,27 @@ int package_query(const std::map<std::string, std::string>& settings, const std:
     return answer_query(settings, "packages", output);
 }
 
-int remove_package(const std::string& command)
+// Windows removes a package only while its marks stand: the run must not take them away early.
+void record_marks(const std::string& sid, const std::string& name)
+{
+    const std::string store = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Appx\\AppxAllUserStore\\";
+    std::string missing;
+    for (const auto& mark : {"EndOfLife\\" + sid + "\\" + name, "EndOfLife\\S-1-5-18\\" + name, "Deprovisioned\\" + name}) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, standin::widen(store + mark).c_str(), 0, KEY_READ | KEY_WOW64_64KEY,
+                          &key) == ERROR_SUCCESS)
+            RegCloseKey(key);
+        else
+            missing += " " + mark;
+    }
+    standin::record_line("marks.txt", name + (missing.empty() ? ": in place" : ": missing" + missing));
+}
+
+int remove_package(const std::string& sid, const std::string& command)
 {
     std::string name = command.substr(remove_command.size());
     name.resize(name.size() - (ends_with(name, all_users_suffix) ? all_users_suffix : user_suffix).size());
+    record_marks(sid, name);
     auto packages = standin::read_lines("packages.txt");
     packages.erase(std::remove(packages.begin(), packages.end(), name), packages.end());
     standin::write_lines("packages.txt", packages);
@@ -105,16 +125,15 @@ int main()
     else
         standin::write_stdout("Profile of vexmoor-tester loaded.\r\n");
 
-    if (arguments.size() == 1 && arguments[0].find("SecurityIdentifier") != std::string::npos) {
-        const auto sid = settings.find("sid");
-        return answer_query(settings, "sid",
-                            (sid == settings.end() ? "S-1-5-21-3623811015-3361044348-30300820-1013" : sid->second) +
-                                "\r\n");
-    }
+    const auto sid_setting = settings.find("sid");
+    const std::string sid =
+        sid_setting == settings.end() ? "S-1-5-21-3623811015-3361044348-30300820-1013" : sid_setting->second;
+    if (arguments.size() == 1 && arguments[0].find("SecurityIdentifier") != std::string::npos)
+        return answer_query(settings, "sid", sid + "\r\n");
     if (arguments.size() == 2 && arguments[0] == "-Command" && arguments[1].starts_with("Get-AppxPackage -AllUsers"))
         return package_query(settings, arguments[1]);
     if (arguments.size() == 2 && arguments[0] == "-Command" && arguments[1].starts_with(remove_command) &&
         ends_with(arguments[1], user_suffix))
-        return remove_package(arguments[1]);
+        return remove_package(sid, arguments[1]);
     return 1;
 }

@@ -1,10 +1,16 @@
-// Stands in for Microsoft's Edge installer (setup.exe) in uninstall mode.
+// Stands in for Microsoft's Edge installer (setup.exe) in uninstall mode, as it behaves outside
+// the European Economic Area.
 //   --uninstall --system-level --force-uninstall
-//       after delay_ms removes the browser's application folder; a call that finds the browser
-//       already gone removes the updater's folder instead (the updater leaves with its last product).
+//       refused (exit 93, nothing removed) unless the old Edge's executable
+//       C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe\MicrosoftEdge.exe exists when
+//       it starts; then after delay_ms removes the browser's application folder; a call that
+//       finds the browser already gone removes the updater's folder instead (the updater leaves
+//       with its last product).
 //   --uninstall --msedgewebview --system-level --force-uninstall
 //       after delay_ms removes the WebView's application folder.
 // Settings in C:\vexmoor-test\setup.ini: delay_ms=N (default 1000), keep_browser=1, keep_webview=1.
+// Each call records in setup.legacy what it found of the old Edge's executable: "none" or its
+// size ("12 bytes").
 #include <windows.h>
 
 #include <string>
@@ -18,10 +24,24 @@ const std::wstring microsoft = L"C:\\Program Files (x86)\\Microsoft";
 const std::wstring browser_folder = microsoft + L"\\Edge\\Application";
 const std::wstring updater_folder = microsoft + L"\\EdgeUpdate";
 const std::wstring webview_folder = microsoft + L"\\EdgeWebView\\Application";
+const std::wstring legacy_edge_file = L"C:\\Windows\\SystemApps\\Microsoft.MicrosoftEdge_8wekyb3d8bbwe\\MicrosoftEdge.exe";
 
 const std::vector<std::wstring> browser_arguments{L"--uninstall", L"--system-level", L"--force-uninstall"};
 const std::vector<std::wstring> webview_arguments{L"--uninstall", L"--msedgewebview", L"--system-level",
                                                   L"--force-uninstall"};
+
+// What the call finds of the old Edge's executable, recorded; true when it is a file.
+bool check_legacy_edge_file()
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(legacy_edge_file.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        standin::record_line("setup.legacy", "none");
+        return false;
+    }
+    standin::record_line("setup.legacy", std::to_string(data.nFileSizeLow) + " bytes");
+    return true;
+}
 
 }  // namespace
 
@@ -35,7 +55,11 @@ int main()
     const DWORD delay_ms = static_cast<DWORD>(standin::setting_int(settings, "delay_ms", 1000));
     const auto arguments = standin::arguments();
 
+    const bool legacy_edge_found = check_legacy_edge_file();
+
     if (arguments == browser_arguments) {
+        if (!legacy_edge_found)
+            return 93;  // "not uninstallable"
         const bool browser_was_there = standin::exists(browser_folder);
         Sleep(delay_ms);
         if (!browser_was_there)

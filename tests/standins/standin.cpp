@@ -74,6 +74,11 @@ void record_call(std::string_view tool)
     write_file(state_path(std::string(tool) + ".bits"), std::to_string(sizeof(void*) * 8) + "\n", true);
 }
 
+void record_line(std::string_view file_name, std::string_view line)
+{
+    write_file(state_path(file_name), std::string(line) + "\n", true);
+}
+
 std::vector<std::wstring> arguments()
 {
     int count = 0;

@@ -22,6 +22,9 @@ std::wstring widen(std::string_view text);
 // its bitness (32 or 64) as one line to <tool>.bits.
 void record_call(std::string_view tool);
 
+// Appends one line to a record of the stand-in's own (what it saw when it ran).
+void record_line(std::string_view file_name, std::string_view line);
+
 // This process's arguments as the C runtime would split them, argv[0] left out.
 std::vector<std::wstring> arguments();
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -211,6 +212,150 @@ TEST_F(BrowserUninstall, EndsWhenTheInstallerCannotBeStartedForTheBrowserOrTheWe
     machine.cannot_start("setup.exe");
     EXPECT_THROW(uninstall_browser(machine, written, src, true), StartError);
     EXPECT_EQ(written.entries(), (std::vector<Entry>{not_found_browser, webview_header}));
+}
+
+const std::string legacy_folder = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)";
+const std::string legacy_file = legacy_folder + R"(\MicrosoftEdge.exe)";
+
+// A PC with all three installed, whose installer notes at each start whether the old Edge's
+// executable is there: without it, the browser uninstall is refused.
+struct InstalledPc {
+    InstalledPc()
+    {
+        pc.add_file(edge_install_marker);
+        pc.add_file(updater_exe);
+        pc.add_folder(webview_folder);
+        pc.installer.browser_gone_after = 3;
+        pc.on_program("setup.exe", [this](const ProcessRequest& request, SimulatedPc& machine) {
+            saw_legacy_file.push_back(machine.is_file(legacy_file));
+            return machine.default_tool(request);
+        });
+        log.journal_into(pc.journal());
+    }
+
+    // The journal's lines that touch the old Edge's folder, or start the installer.
+    std::vector<std::string> legacy_steps()
+    {
+        std::vector<std::string> steps;
+        for (const auto& line : pc.journal()) {
+            if (line.find("Microsoft.MicrosoftEdge_8wekyb3d8bbwe") != std::string::npos || line.starts_with("run setup"))
+                steps.push_back(line);
+        }
+        return steps;
+    }
+
+    InstalledPc(const InstalledPc&) = delete;  // the installer's handler holds this
+    InstalledPc& operator=(const InstalledPc&) = delete;
+
+    SimulatedPc pc;
+    RecordingLog log;
+    std::vector<bool> saw_legacy_file;
+};
+
+const std::string browser_start = "run setup.exe --uninstall --system-level --force-uninstall";
+const std::string webview_start = "run setup.exe --uninstall --msedgewebview --system-level --force-uninstall";
+
+TEST(LegacyEdgeFile, IsMadeWhereMissingBeforeTheFirstInstallerAndWhatWasMadeGoesWhenTheStageEnds)
+{
+    const struct {
+        const char* what;
+        std::function<void(SimulatedPc&)> state;
+        std::vector<std::string> steps;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"Windows 11: neither folder nor file",
+         [](SimulatedPc&) {},
+         {"create folder " + legacy_folder, "create file " + legacy_file, browser_start, browser_start, webview_start,
+          "remove " + legacy_file, "remove folder " + legacy_folder},
+         {}},
+        {"the folder without the file",
+         [](SimulatedPc& machine) { machine.add_file(legacy_folder + R"(\AppxManifest.xml)"); },
+         {"create file " + legacy_file, browser_start, browser_start, webview_start, "remove " + legacy_file},
+         {legacy_folder, legacy_folder + R"(\AppxManifest.xml)"}},
+        {"Windows 10: the file is there",
+         [](SimulatedPc& machine) { machine.add_file(legacy_file); },
+         {browser_start, browser_start, webview_start},
+         {legacy_folder, legacy_file}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstalledPc fixture;
+        c.state(fixture.pc);
+
+        uninstall_browser(fixture.pc, fixture.log, src, true);
+
+        EXPECT_EQ(fixture.legacy_steps(), c.steps);
+        EXPECT_EQ(fixture.saw_legacy_file, (std::vector<bool>{true, true, true}));
+        EXPECT_EQ(fixture.log.entries(), (std::vector<Entry>{removed, webview_header, removed}));
+        EXPECT_EQ(fixture.pc.paths_under(R"(C:\Windows\SystemApps)"), c.left);
+    }
+}
+
+// A create that Windows refuses is no error: the installer then refuses in turn, as it would
+// have, and the run reports it and goes on.
+TEST(LegacyEdgeFile, ThatCannotBeMadeLeavesTheInstallerToRefuseAndTheRunGoesOn)
+{
+    for (const auto& refused : {legacy_folder, legacy_file}) {
+        SCOPED_TRACE(refused);
+        InstalledPc fixture;
+        fixture.pc.cannot_create(refused);
+
+        EXPECT_NO_THROW(uninstall_browser(fixture.pc, fixture.log, src, false));
+
+        EXPECT_EQ(fixture.log.entries(), std::vector<Entry>{failed});
+        EXPECT_TRUE(fixture.pc.exists(edge_install_marker));
+        EXPECT_EQ(fixture.pc.paths_under(R"(C:\Windows\SystemApps)"), std::vector<std::string>{});
+    }
+}
+
+// The stage ends early when the WebView's installer cannot start, or when the window closes
+// at a refresh: what was made goes all the same.
+TEST(LegacyEdgeFile, GoesWhateverEndsTheStage)
+{
+    struct WindowClosed {};
+    const struct {
+        const char* what;
+        std::function<void(InstalledPc&)> ending;
+    } cases[] = {
+        {"the WebView's installer cannot start",
+         [](InstalledPc& fixture) {
+             fixture.pc.on_program("setup.exe", [](const ProcessRequest& request, SimulatedPc& machine) {
+                 if (request.argv.size() == 5)
+                     throw StartError("CreateProcessW setup.exe: Access is denied.");
+                 return machine.default_tool(request);
+             });
+         }},
+        {"the window closes after the browser's line",
+         [](InstalledPc& fixture) { fixture.log.on_refresh = [](int) { throw WindowClosed{}; }; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstalledPc fixture;
+        c.ending(fixture);
+
+        try {
+            uninstall_browser(fixture.pc, fixture.log, src, true);
+            ADD_FAILURE() << "the stage went to its end";
+        } catch (const StartError&) {
+        } catch (const WindowClosed&) {
+        }
+
+        EXPECT_FALSE(fixture.pc.exists(edge_install_marker));
+        EXPECT_EQ(fixture.pc.paths_under(R"(C:\Windows\SystemApps)"), std::vector<std::string>{});
+    }
+}
+
+TEST(LegacyEdgeFile, IsNotMadeWhenNoInstallerStarts)
+{
+    SimulatedPc machine;
+    RecordingLog written;
+    machine.journal().clear();
+
+    uninstall_browser(machine, written, src, true);
+
+    EXPECT_EQ(machine.children_of("setup.exe"), std::vector<Child>{});
+    for (const auto& line : machine.journal())
+        EXPECT_EQ(line.find("create"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ TEST_F(StorePackages, AsksForTheSidAndThePackagesAndStopsWhenThereAreNone)
     EXPECT_EQ(log.entries(), std::vector<Entry>{});
 }
 
-TEST_F(StorePackages, MarksRemovesAndLogsEachPackageInQueryOrderWithItsNameUnchanged)
+// The end-of-life marks are there while the removal commands run, and gone before the name is
+// logged; left behind, they make Windows's cumulative updates fail. The deprovisioned mark stays.
+TEST_F(StorePackages, MarksRemovesUnmarksEndOfLifeAndLogsEachPackageInQueryOrderWithItsNameUnchanged)
 {
     pc.add_appx_package(stable);
     pc.add_appx_package("Microsoft.WindowsCalculator_11.2311.0.0_x64__8wekyb3d8bbwe");
@@ -83,6 +85,8 @@ TEST_F(StorePackages, MarksRemovesAndLogsEachPackageInQueryOrderWithItsNameUncha
                                  "create HKLM\\" + store + "Deprovisioned\\" + stable,
                                  "run powershell.exe -NoProfile -Command Remove-AppxPackage -Package " + stable + " 2>$null",
                                  "run powershell.exe -NoProfile -Command Remove-AppxPackage -Package " + stable + " -AllUsers 2>$null",
+                                 "delete HKLM\\" + store + "EndOfLife\\" + sid + "\\" + stable,
+                                 "delete HKLM\\" + store + "EndOfLife\\S-1-5-18\\" + stable,
                                  "log  " + stable + "\n",
                                  "refresh",
                                  "create HKLM\\" + store + "EndOfLife\\" + sid + "\\" + legacy,
@@ -90,6 +94,8 @@ TEST_F(StorePackages, MarksRemovesAndLogsEachPackageInQueryOrderWithItsNameUncha
                                  "create HKLM\\" + store + "Deprovisioned\\" + legacy,
                                  "run powershell.exe -NoProfile -Command Remove-AppxPackage -Package " + legacy + " 2>$null",
                                  "run powershell.exe -NoProfile -Command Remove-AppxPackage -Package " + legacy + " -AllUsers 2>$null",
+                                 "delete HKLM\\" + store + "EndOfLife\\" + sid + "\\" + legacy,
+                                 "delete HKLM\\" + store + "EndOfLife\\S-1-5-18\\" + legacy,
                                  "log  " + legacy + "\n",
                                  "refresh",
                              }));
@@ -97,6 +103,74 @@ TEST_F(StorePackages, MarksRemovesAndLogsEachPackageInQueryOrderWithItsNameUncha
     EXPECT_EQ(pc.children()[3], remove_command("Remove-AppxPackage -Package " + stable + " -AllUsers 2>$null"));
     EXPECT_EQ(log.entries(), (std::vector<Entry>{{" " + stable + "\n", ""}, {" " + legacy + "\n", ""}}));
     EXPECT_EQ(pc.appx_packages(), Strings{"Microsoft.WindowsCalculator_11.2311.0.0_x64__8wekyb3d8bbwe"});
+    EXPECT_EQ(pc.machine_subkeys(store + "EndOfLife\\" + sid), Strings{});
+    EXPECT_EQ(pc.machine_subkeys(store + "EndOfLife\\S-1-5-18"), Strings{});
+    EXPECT_EQ(pc.machine_subkeys(store + "Deprovisioned"), (Strings{stable, legacy}));
+}
+
+// Marks of Edge packages that earlier runs (or older versions) left, under any SID and in
+// Windows's own Deleted branch, go too, also when no package is installed any more. Nothing
+// else there is touched.
+TEST_F(StorePackages, DeletesEveryEdgeEndOfLifeMarkEarlierRunsLeftAndNothingElse)
+{
+    const std::string other = "Microsoft.WindowsCalculator_11.2311.0.0_x64__8wekyb3d8bbwe";
+    const struct {
+        const char* key;
+        bool stays;
+    } marks[] = {
+        {"EndOfLife\\S-1-5-21-77-1001\\Microsoft.MicrosoftEdge.Stable_118.0_neutral__8wekyb3d8bbwe", false},
+        {"EndOfLife\\S-1-5-18\\microsoft.microsoftedge_44.19041_neutral__8wekyb3d8bbwe", false},
+        {"EndOfLife\\S-1-12-1-3523-2948\\Microsoft.MICROSOFTEDGEDevToolsClient_1000_neutral", false},
+        {"Deleted\\EndOfLife\\S-1-5-21-77-1002\\Microsoft.MicrosoftEdge.Stable_117.0_neutral__8wekyb3d8bbwe", false},
+        {"EndOfLife\\S-1-5-18\\Microsoft.WindowsCalculator_11.2311.0.0_x64__8wekyb3d8bbwe", true},
+        {"Deleted\\EndOfLife\\S-1-5-21-77-1002\\Microsoft.Edgeless_1.0_neutral", true},
+        {"EndOfLife\\S-1-5-21-77-1001\\Contoso.Tool\\MicrosoftEdge", true},  // a key below a mark is no mark
+        {"Deprovisioned\\Microsoft.MicrosoftEdge.Stable_118.0_neutral__8wekyb3d8bbwe", true},
+        {"Applications\\Microsoft.MicrosoftEdge.Stable_118.0_neutral__8wekyb3d8bbwe", true},
+    };
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "an Edge package installed" : "no Edge package installed");
+        SimulatedPc machine;
+        RecordingLog written;
+        machine.set_sid_query({sid + "\r\n", 0});
+        machine.add_appx_package(other);
+        if (installed)
+            machine.add_appx_package(stable);
+        for (const auto& mark : marks)
+            machine.add_machine_key(store + mark.key);
+
+        remove_store_packages(machine, written);
+
+        for (const auto& mark : marks)
+            EXPECT_EQ(machine.has_machine_key(store + mark.key), mark.stays) << mark.key;
+        EXPECT_TRUE(machine.has_machine_key(store + "EndOfLife\\S-1-5-21-77-1001")) << "only marks go, not their SID";
+        EXPECT_EQ(machine.has_machine_key(store + "Deprovisioned\\" + stable), installed);
+    }
+}
+
+// As a key that cannot be created: the run ends there, before the package's name is logged.
+TEST_F(StorePackages, EndsAtAnEndOfLifeMarkThatCannotBeDeleted)
+{
+    pc.add_appx_package(stable);
+    pc.add_appx_package(legacy);
+    pc.cannot_delete_machine_key(store + "EndOfLife\\S-1-5-18\\" + stable);
+
+    EXPECT_THROW(remove_store_packages(pc, log), RunError);
+
+    EXPECT_EQ(log.entries(), std::vector<Entry>{});
+    EXPECT_EQ(pc.children().size(), 4u) << "the second package is not reached";
+}
+
+TEST_F(StorePackages, EndsAtAStaleMarkThatCannotBeDeleted)
+{
+    const std::string stale = store + "Deleted\\EndOfLife\\S-1-5-18\\Microsoft.MicrosoftEdge_44_neutral";
+    pc.add_appx_package(stable);
+    pc.add_machine_key(stale);
+    pc.cannot_delete_machine_key(stale);
+
+    EXPECT_THROW(remove_store_packages(pc, log), RunError);
+
+    EXPECT_EQ(log.entries(), (std::vector<Entry>{{" " + stable + "\n", ""}}));
 }
 
 // We run elevated: a profile the user can edit unelevated must not run with us, nor print

@@ -61,6 +61,9 @@ TEST_F(AsSystem, MarksPackagesForTheSystemAccountAndEachLoggedOnUserWithoutAskin
                                              store + "EndOfLife\\S-1-5-18\\" + package,
                                              store + "Deprovisioned\\" + package,
                                          }));
+    for (const auto& user : {alice, bob, std::string("S-1-5-18")})
+        EXPECT_FALSE(pc.has_machine_key(store + "EndOfLife\\" + user + "\\" + package)) << "once removed: " << user;
+    EXPECT_TRUE(pc.has_machine_key(store + "Deprovisioned\\" + package));
     ASSERT_EQ(pc.children().size(), 3u) << "the package query and the two removals, no SID query";
     EXPECT_EQ(pc.children()[0].argv[3].substr(0, 15), "Get-AppxPackage");
     EXPECT_EQ(log.entries(), std::vector<Entry>{detail(package)});
