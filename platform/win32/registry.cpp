@@ -9,6 +9,7 @@
 
 #include "platform/run_error.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/ntdll.h"
 #include "platform/win32/unicode.h"
 
 namespace vexmoor::win32 {
@@ -28,31 +29,7 @@ void check(LSTATUS status, const std::string& what)
 }
 
 // A value name may hold a NUL, which RegDeleteValueW would take for its end and so delete
-// another value (or none). ntdll's NtDeleteValueKey takes the name counted, as the registry
-// holds it; it is in every ntdll since NT 3.1, looked up so the import table stays plain.
-using NtDeleteValueKeyFn = NTSTATUS(NTAPI*)(HANDLE key, UNICODE_STRING* name);
-using RtlNtStatusToDosErrorFn = ULONG(NTAPI*)(NTSTATUS status);
-
-struct CountedNameCalls {
-    NtDeleteValueKeyFn delete_value = nullptr;
-    RtlNtStatusToDosErrorFn dos_error = nullptr;
-};
-
-const CountedNameCalls& counted_name_calls()
-{
-    static const CountedNameCalls calls = [] {
-        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-        CountedNameCalls found;
-        if (ntdll) {
-            found.delete_value = reinterpret_cast<NtDeleteValueKeyFn>(
-                reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtDeleteValueKey")));
-            found.dos_error = reinterpret_cast<RtlNtStatusToDosErrorFn>(
-                reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
-        }
-        return found;
-    }();
-    return calls;
-}
+// another value (or none): it goes through ntdll's NtDeleteValueKey, which takes it counted.
 
 class UserKey final : public OpenKey {
 public:
@@ -85,17 +62,17 @@ public:
     void delete_value(const std::string& name) override
     {
         const std::string what = "cannot delete value " + shown(name) + " of " + path_;
-        const CountedNameCalls& calls = counted_name_calls();
-        if (!calls.delete_value || !calls.dos_error)
+        const NtCalls& calls = nt_calls();
+        if (!calls.delete_value_key || !calls.status_to_dos_error)
             throw RunError(what + ": ntdll has no NtDeleteValueKey");
         std::wstring wide = widen(name);
         const std::size_t bytes = wide.size() * sizeof(wchar_t);
         if (bytes > std::numeric_limits<USHORT>::max())
             throw RunError(what + ": the name is longer than any value name can be");
         UNICODE_STRING counted{static_cast<USHORT>(bytes), static_cast<USHORT>(bytes), wide.data()};
-        const NTSTATUS status = calls.delete_value(key_.get(), &counted);
+        const NTSTATUS status = calls.delete_value_key(key_.get(), &counted);
         if (status < 0)
-            throw RunError(what + ": " + error_text(calls.dos_error(status)));
+            throw RunError(what + ": " + error_text(calls.status_to_dos_error(status)));
     }
 
 private:

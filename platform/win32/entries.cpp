@@ -1,0 +1,166 @@
+#include "platform/win32/entries.h"
+
+#include <winioctl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/run_error.h"
+#include "platform/win32/ntdll.h"
+#include "platform/win32/system_views.h"
+#include "platform/win32/unicode.h"
+
+namespace vexmoor::win32 {
+
+std::wstring exact_path(const std::string& path)
+{
+    std::wstring wide = native_wide_path(path);
+    if (wide.find(L'\0') != std::wstring::npos)
+        throw RunError("cannot use the path " + shown(path) + ": no file name holds a NUL");
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
+    const bool drive_path = wide.size() >= 3 && wide[1] == L':' && wide[2] == L'\\' &&
+                            ((wide[0] >= L'A' && wide[0] <= L'Z') || (wide[0] >= L'a' && wide[0] <= L'z'));
+    if (!drive_path)
+        return wide;
+    std::vector<std::wstring_view> parts;
+    const std::wstring_view rest = std::wstring_view(wide).substr(3);
+    for (std::size_t at = 0; at <= rest.size();) {
+        const std::size_t end = std::min(rest.find(L'\\', at), rest.size());
+        const std::wstring_view part = rest.substr(at, end - at);
+        if (part == L"..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != L".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    std::wstring exact = L"\\\\?\\" + wide.substr(0, 2);
+    for (const auto part : parts) {
+        exact += L'\\';
+        exact += part;
+    }
+    if (parts.empty())
+        exact += L'\\';
+    return exact;
+}
+
+std::wstring child_path(const std::wstring& folder, std::wstring_view name)
+{
+    std::wstring path = folder;
+    if (path.empty() || path.back() != L'\\')
+        path += L'\\';
+    path += name;
+    return path;
+}
+
+DWORD attributes_of(const std::wstring& exact)
+{
+    return GetFileAttributesW(exact.c_str());
+}
+
+UniqueHandle open_exact(const std::wstring& exact, DWORD access, DWORD flags)
+{
+    return own_file(CreateFileW(exact.c_str(), access, share_all, nullptr, OPEN_EXISTING, flags, nullptr));
+}
+
+
+std::optional<Facts> facts_of(HANDLE entry)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(entry, &information))
+        return std::nullopt;
+    return Facts{information.dwFileAttributes,
+                 (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+// The start of a mount-point reparse buffer, as ntifs.h lays it out (user-mode headers lack it).
+struct MountPointData {
+    DWORD tag;
+    WORD data_length;
+    WORD reserved;
+    WORD substitute_offset;  // in bytes, into path
+    WORD substitute_length;
+    WORD print_offset;
+    WORD print_length;
+    WCHAR path[1];
+};
+
+// Junctions and volume mount points share one reparse tag; only the target tells them apart.
+// Anything we cannot read counts as a mount point, which is never entered.
+bool is_junction(HANDLE link)
+{
+    alignas(MountPointData) unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    DWORD size = 0;
+    if (!DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof(buffer), &size, nullptr))
+        return false;
+    const auto* data = reinterpret_cast<const MountPointData*>(buffer);
+    if (data->tag != IO_REPARSE_TAG_MOUNT_POINT)
+        return false;
+    const std::wstring_view target(data->path + data->substitute_offset / sizeof(WCHAR),
+                                   data->substitute_length / sizeof(WCHAR));
+    return !target.starts_with(L"\\??\\Volume{");
+}
+
+UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share)
+{
+    const NtCalls& nt = nt_calls();
+    if (!nt.create_file || !nt.status_to_dos_error) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return {};
+    }
+    if (name.empty() || name.find_first_of(L"\\/") != std::wstring_view::npos || name == L"." || name == L".." ||
+        name.size() * sizeof(wchar_t) > 0xFFFF) {
+        SetLastError(ERROR_INVALID_NAME);
+        return {};
+    }
+    // ntdll's own values; the user-mode headers offer some of them only to the kernel's.
+    constexpr ULONG open_existing = 1;                // FILE_OPEN
+    constexpr ULONG synchronous = 0x20;               // FILE_SYNCHRONOUS_IO_NONALERT
+    constexpr ULONG for_backup = 0x4000;              // FILE_OPEN_FOR_BACKUP_INTENT
+    constexpr ULONG open_link_itself = 0x00200000;    // FILE_OPEN_REPARSE_POINT
+    constexpr ULONG case_insensitive = 0x40;          // OBJ_CASE_INSENSITIVE, as Win32 opens
+    std::wstring counted(name);
+    UNICODE_STRING object_name{static_cast<USHORT>(counted.size() * sizeof(wchar_t)),
+                               static_cast<USHORT>(counted.size() * sizeof(wchar_t)), counted.data()};
+    OBJECT_ATTRIBUTES attributes{};
+    attributes.Length = sizeof(attributes);
+    attributes.RootDirectory = folder;
+    attributes.ObjectName = &object_name;
+    attributes.Attributes = case_insensitive;
+    IO_STATUS_BLOCK status_block{};
+    HANDLE entry = nullptr;
+    const NTSTATUS status = nt.create_file(&entry, access | SYNCHRONIZE, &attributes, &status_block, nullptr, 0, share,
+                                           open_existing, synchronous | for_backup | open_link_itself, nullptr, 0);
+    if (status < 0) {
+        SetLastError(nt.status_to_dos_error(status));
+        return {};
+    }
+    return UniqueHandle(entry);
+}
+
+// The entry goes when its handle closes. POSIX semantics take its name at once even while
+// another program holds it open, as DeleteFileW does on current Windows; older Windows and
+// file systems without them get the classic way.
+void delete_through(const std::string& path, HANDLE entry)
+{
+    // FileDispositionInfoEx and its flags (Windows 10 1709); these headers offer them only to a
+    // newer target than ours.
+    constexpr auto disposition_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+    constexpr DWORD delete_flag = 0x1;
+    constexpr DWORD posix_semantics = 0x2;
+    struct {
+        DWORD flags;
+    } posix{delete_flag | posix_semantics};
+    if (SetFileInformationByHandle(entry, disposition_ex, &posix, sizeof(posix)))
+        return;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION &&
+        error != ERROR_CALL_NOT_IMPLEMENTED)
+        throw RunError("cannot remove " + path + ": " + error_text(error));
+    FILE_DISPOSITION_INFO classic{TRUE};
+    if (!SetFileInformationByHandle(entry, FileDispositionInfo, &classic, sizeof(classic)))
+        throw RunError("cannot remove " + path + ": " + error_text(GetLastError()));
+}
+
+}  // namespace vexmoor::win32

@@ -1,0 +1,74 @@
+// One entry on disk as Windows must be asked for it: its exact path, a handle on the entry
+// itself (never on what a link leads to), what that handle says, entries opened relative to a
+// checked folder's handle, and deleting through a handle.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/win32/handles.h"
+
+namespace vexmoor::win32 {
+
+inline constexpr DWORD no_attributes = INVALID_FILE_ATTRIBUTES;
+inline constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The entry itself: a link is opened as the link, never as what it leads to.
+inline constexpr DWORD as_itself = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+
+inline bool is_directory(DWORD attributes)
+{
+    return attributes != no_attributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+inline bool is_reparse_point(DWORD attributes)
+{
+    return attributes & FILE_ATTRIBUTE_REPARSE_POINT;
+}
+
+// A folder that is no link: the only kind a tree walk that acts goes into.
+inline bool is_plain_folder(DWORD attributes)
+{
+    return is_directory(attributes) && !is_reparse_point(attributes);
+}
+
+// path as Windows must get it to reach the entry named and no other. A drive path goes with
+// \\?\ before it: Win32 would otherwise trim a trailing dot or space from every name, so that
+// "x." leads into a link "x" beside it, and it would stop at MAX_PATH. \\?\ also turns off the
+// rest of Win32's tidying, which is done here first, as Win32 does it: / is \, and empty, "."
+// and ".." parts go. Other paths go as they are. Throws RunError for a path that no entry can
+// have: text that is not WTF-8, or a NUL, where Windows would read the end of the path.
+std::wstring exact_path(const std::string& path);
+
+std::wstring child_path(const std::wstring& folder, std::wstring_view name);
+
+// What Win32 says of the path; no_attributes when it cannot say.
+DWORD attributes_of(const std::wstring& exact);
+
+UniqueHandle open_exact(const std::wstring& exact, DWORD access, DWORD flags);
+
+// What a handle says of the entry it is open on.
+struct Facts {
+    DWORD attributes = 0;
+    std::uint64_t id = 0;
+};
+
+std::optional<Facts> facts_of(HANDLE entry);
+
+// Junctions and volume mount points share one reparse tag; only the target tells them apart.
+// Anything we cannot read counts as a mount point, which is never entered.
+bool is_junction(HANDLE link);
+
+// The entry name (one component, no separator) in the folder open on folder, opened as itself
+// relative to that handle: whatever happens to the folder's path meanwhile, it is this folder's
+// entry. Null, with the thread's last error set, when it cannot be opened.
+UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share = share_all);
+
+// The entry goes when its handle closes; the handle needs DELETE. Throws RunError
+// "cannot remove <path>: ...".
+void delete_through(const std::string& path, HANDLE entry);
+
+}  // namespace vexmoor::win32

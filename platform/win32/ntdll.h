@@ -1,0 +1,25 @@
+// The few ntdll calls that Win32 has no counterpart for, looked up at run time so that the
+// import table stays plain. All are in every ntdll since NT 3.1.
+#pragma once
+
+#include <windows.h>
+#include <winternl.h>
+
+namespace vexmoor::win32 {
+
+struct NtCalls {
+    // Opens or creates relative to a handle (OBJECT_ATTRIBUTES.RootDirectory): the only way to
+    // reach an entry through the folder that was checked rather than by its path again.
+    NTSTATUS(NTAPI* create_file)
+    (PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, PIO_STATUS_BLOCK status,
+     PLARGE_INTEGER allocation, ULONG file_attributes, ULONG share, ULONG disposition, ULONG options, PVOID ea,
+     ULONG ea_length) = nullptr;
+    // Takes a value name counted, as the registry holds it, NULs included.
+    NTSTATUS(NTAPI* delete_value_key)(HANDLE key, UNICODE_STRING* name) = nullptr;
+    ULONG(NTAPI* status_to_dos_error)(NTSTATUS status) = nullptr;
+};
+
+// Any member is null when ntdll lacks it.
+const NtCalls& nt_calls();
+
+}  // namespace vexmoor::win32

@@ -1,0 +1,42 @@
+// Making Administrators the owner of a folder tree, links owned as links, never followed.
+#include <windows.h>
+#include <aclapi.h>
+
+#include "platform/run_error.h"
+#include "platform/win32/account.h"
+#include "platform/win32/checked_walk.h"
+#include "platform/win32/files.h"
+#include "platform/win32/unicode.h"
+
+namespace vexmoor::win32 {
+
+void take_ownership_tree(const std::string& path)
+{
+    // The privilege lets an administrator take what no rule on the entry grants it.
+    enable_privilege(SE_TAKE_OWNERSHIP_NAME);
+    // And this one lets it list a folder whose rules do not let it in yet (through handles
+    // opened with backup semantics, as every one here is). Without it, such a folder cannot be
+    // gone through and is reported.
+    try {
+        enable_privilege(SE_BACKUP_NAME);
+    } catch (const RunError&) {
+    }
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof(administrators);
+    if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size))
+        throw RunError("cannot name the Administrators group: " + error_text(GetLastError()));
+
+    // A link that will not open as itself is left to its removal, which reports it: owning
+    // what it leads to would follow it, and removing it needs rights on its folder, not on it.
+    Work work{"take ownership of", WRITE_OWNER | FILE_READ_ATTRIBUTES | SYNCHRONIZE, false, {}, {}};
+    work.on_entry = [&work, &administrators](const std::string& entry_path, HANDLE entry, DWORD) {
+        const DWORD status = SetSecurityInfo(entry, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, administrators,
+                                             nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS)
+            work.fail(entry_path, error_text(status));
+    };
+    work.on_folder_done = [](const std::string&, HANDLE) {};
+    walk_checked(path, work);
+}
+
+}  // namespace vexmoor::win32
