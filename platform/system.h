@@ -85,6 +85,14 @@ public:
     // Nothing when the folder cannot be examined.
     virtual std::optional<FolderId> folder_id(const std::string& path) = 0;
     virtual void remove_file(const std::string& path) = 0;
+    // For places that users write (profiles, ProgramData): removes the file at path when it is
+    // a plain file reached through plain folders only. From the drive's root down, each folder
+    // and then the file are opened as themselves relative to the folder before, and the file
+    // is deleted through its own handle, so nothing swapped in on the way is followed. False,
+    // with nothing done, when something on the way is missing, a link or no folder, or the
+    // entry is missing, a link or a folder. Throws when the file cannot be removed. Not for
+    // paths in the system folder.
+    virtual bool remove_plain_file(const std::string& path) = 0;
     // Makes an empty file where nothing stands (what stands there is never opened or replaced);
     // its folder must exist. Throws when it cannot.
     virtual void create_empty_file(const std::string& path) = 0;

@@ -19,19 +19,17 @@ constexpr const char* system_folder = R"(C:\Windows\System32)";
 constexpr const char* browser_key = R"(HKLM\SOFTWARE\WOW6432Node\Microsoft\Edge)";
 constexpr const char* system_apps_folder = R"(C:\Windows\SystemApps)";
 
+// Profiles, their desktops and ProgramData are the users' to write: a profile or Desktop that is
+// a link, or a shortcut name that is a folder or a link, is passed by as an absent one is; what
+// is removed is a plain file reached through plain folders, never what a link leads to.
 void remove_shortcuts(System& system, ProgressLog& log)
 {
     for (const auto& profile : system.list_folder(profiles_folder)) {
-        for (const char* shortcut : desktop_shortcut_names) {
-            const auto path = join_path(join_path(join_path(profiles_folder, profile.name), "Desktop"), shortcut);
-            if (system.exists(path))
-                system.remove_file(path);
-        }
+        for (const char* shortcut : desktop_shortcut_names)
+            system.remove_plain_file(join_path(join_path(join_path(profiles_folder, profile.name), "Desktop"), shortcut));
     }
-    if (system.exists(start_menu_shortcut)) {
-        system.remove_file(start_menu_shortcut);
+    if (system.remove_plain_file(start_menu_shortcut))
         write_detail(log, std::string("File: ") + start_menu_shortcut);
-    }
 }
 
 // Accounts by SID, never by name: a name read from the environment is whatever any process
@@ -125,8 +123,7 @@ void remove_temp_folder(System& system)
 
 void remove_files_and_folders(System& system, ProgressLog& log)
 {
-    if (system.is_file(data_file))
-        system.remove_file(data_file);
+    system.remove_plain_file(data_file);
     remove_shortcuts(system, log);
     remove_system_executables(system, log);
     remove_browser_key(system);

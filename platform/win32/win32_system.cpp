@@ -25,6 +25,7 @@ public:
     std::vector<FolderEntry> list_folder(const std::string& path) override { return win32::list_folder(path); }
     std::optional<FolderId> folder_id(const std::string& path) override { return win32::folder_id(path); }
     void remove_file(const std::string& path) override { win32::remove_file(path); }
+    bool remove_plain_file(const std::string& path) override { return win32::remove_plain_file(path); }
     void create_empty_file(const std::string& path) override { win32::create_empty_file(path); }
     void create_folder(const std::string& path) override { win32::create_folder(path); }
     void remove_empty_folder(const std::string& path) override { win32::remove_empty_folder(path); }

@@ -166,6 +166,7 @@ check_files_removed() {
     check_gone "$ms/Edge/Edge.dat" "users/alice/Desktop/edge.lnk" "users/alice/Desktop/Microsoft Edge.lnk" \
         "users/bob/Desktop/EDGE.LNK" "users/Public/Desktop/Microsoft Edge.lnk" "$programs/Microsoft Edge.lnk" \
         "$ms/Temp"
+    check_kept vexmoor-canaries/edge.lnk "vexmoor-canaries/Microsoft Edge.lnk" vexmoor-canary-profile/Desktop/edge.lnk
     check_kept "users/alice/Desktop/edge notes.txt" "users/carol/Documents/edge.lnk" "users/desktop.ini" \
         "$programs/Microsoft Edge Beta.lnk" "$ms/Office/keep.txt"
     for name in "${system_executables[@]}"; do check_gone "windows/system32/$name"; done

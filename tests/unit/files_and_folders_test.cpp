@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,11 +136,50 @@ TEST_F(FilesAndFolders, EndsBeforeTheStartMenuLineWhenTheShortcutCannotBeRemoved
     EXPECT_THROW(run(), RunError);
     EXPECT_EQ(log.entries(), std::vector<Entry>{});
 
-    SimulatedPc machine;
-    RecordingLog written;
-    machine.add_folder(start_menu_shortcut);
-    EXPECT_THROW(remove_files_and_folders(machine, written), RunError);
-    EXPECT_EQ(written.entries(), std::vector<Entry>{});
+}
+
+// A user may make their profile or Desktop a link to any folder, or put a folder or a link under
+// a shortcut's name: the run passes them by silently, as absent shortcuts, and never removes
+// what a link leads to. The same holds for the data file and the Start Menu shortcut.
+TEST_F(FilesAndFolders, PassesByLinksAndFoldersWhereShortcutsAndTheDataFileWouldBe)
+{
+    const std::string canaries = R"(C:\Windows\System32\config)";
+    const struct {
+        const char* what;
+        std::function<void(SimulatedPc&)> plant;
+    } cases[] = {
+        {"a Desktop that is a junction", [&](SimulatedPc& pc) { pc.add_junction(R"(C:\Users\Mallory\Desktop)", canaries); }},
+        {"a Desktop that is a symbolic link", [&](SimulatedPc& pc) { pc.add_link(R"(C:\Users\Mallory\Desktop)", canaries); }},
+        {"a profile that is a junction", [&](SimulatedPc& pc) { pc.add_junction(R"(C:\Users\Mallory)", R"(C:\Windows\System32)"); }},
+        {"links under the shortcuts' names",
+         [&](SimulatedPc& pc) {
+             pc.add_link(R"(C:\Users\Mallory\Desktop\edge.lnk)", canaries);
+             pc.add_junction(R"(C:\Users\Mallory\Desktop\Microsoft Edge.lnk)", canaries);
+         }},
+        {"folders under the shortcuts' names, the data file's and the Start Menu shortcut's",
+         [&](SimulatedPc& pc) {
+             pc.add_file(R"(C:\Users\Mallory\Desktop\edge.lnk\keep.txt)");
+             pc.add_file(R"(C:\Users\Mallory\Desktop\Microsoft Edge.lnk\keep.txt)");
+             pc.add_file(data_file + R"(\keep.txt)");
+             pc.add_file(start_menu_shortcut + R"(\keep.txt)");
+         }},
+        {"a Start Menu folder that is a link", [&](SimulatedPc& pc) { pc.add_link(R"(C:\ProgramData\Microsoft\Windows\Start Menu)", canaries); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc machine;
+        RecordingLog written;
+        machine.add_file(canaries + R"(\edge.lnk)");
+        machine.add_file(canaries + R"(\Microsoft Edge.lnk)");
+        machine.add_file(canaries + R"(\Programs\Microsoft Edge.lnk)");
+        c.plant(machine);
+        const auto before = machine.paths_under("C:\\");
+
+        EXPECT_NO_THROW(remove_files_and_folders(machine, written));
+
+        EXPECT_EQ(machine.paths_under("C:\\"), before);
+        EXPECT_EQ(written.entries(), std::vector<Entry>{});
+    }
 }
 
 class SystemExecutables : public FilesAndFolders {

@@ -387,6 +387,28 @@ void SimulatedPc::remove_file(const std::string& path)
     journal_.push_back("remove " + path);
 }
 
+bool SimulatedPc::remove_plain_file(const std::string& path)
+{
+    const auto parts = split_path(path);
+    if (parts.size() < 2 || !same_name(parts.front(), "C:"))
+        return false;
+    Node* folder = drive_.get();
+    for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
+        const auto at = child_at(*folder, parts[i]);
+        if (at == folder->children.size() || folder->children[at]->kind != EntryKind::folder)
+            return false;
+        folder = folder->children[at].get();
+    }
+    const auto at = child_at(*folder, parts.back());
+    if (at == folder->children.size() || folder->children[at]->kind != EntryKind::file)
+        return false;
+    if (folder->children[at]->unremovable)
+        throw RunError("cannot remove " + path + ": Access is denied.");
+    folder->children.erase(folder->children.begin() + static_cast<std::ptrdiff_t>(at));
+    journal_.push_back("remove " + path);
+    return true;
+}
+
 void SimulatedPc::create_empty_file(const std::string& path)
 {
     Node* parent = find(parent_of(path), true);

@@ -157,6 +157,7 @@ public:
     std::vector<FolderEntry> list_folder(const std::string& path) override;
     std::optional<FolderId> folder_id(const std::string& path) override;
     void remove_file(const std::string& path) override;
+    bool remove_plain_file(const std::string& path) override;
     void create_empty_file(const std::string& path) override;
     void create_folder(const std::string& path) override;
     void remove_empty_folder(const std::string& path) override;

@@ -83,6 +83,35 @@ TEST(Creating, MakesNewEntriesOnlyAndRemovesOnlyEmptyFolders)
     EXPECT_FALSE(present(folder));
 }
 
+// Only a plain file reached through plain folders goes; a link on the way is passed by, and
+// what it leads to stays. (A link to a file in the file's place is the host's to show: Wine
+// shows a Unix symlink to a file as the file itself, and deletes what it leads to.)
+TEST(RemovingPlainFiles, GoesOnlyThroughPlainFoldersToAPlainFile)
+{
+    const std::string links = links_fixture();
+    const std::string canary = links + "\\desk\\edge.lnk";
+    const struct {
+        const char* what;
+        std::string path;
+        bool removed;
+    } cases[] = {
+        {"a Desktop that is a link", links + "\\profiles\\linked\\Desktop\\edge.lnk", false},
+        {"a folder on the way that is a link", links + "\\walk\\to-target\\inside.txt", false},
+        {"a folder in the file's place", links + "\\profiles\\plain\\Desktop", false},
+        {"nothing there", links + "\\profiles\\plain\\Desktop\\Microsoft Edge.lnk", false},
+        {"a folder on the way that is missing", links + "\\profiles\\gone\\Desktop\\edge.lnk", false},
+        {"a plain shortcut, named in another letter case", links + "\\profiles\\plain\\Desktop\\EDGE.LNK", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(win32::remove_plain_file(c.path), c.removed);
+        EXPECT_EQ(present(c.path), !c.removed && c.what != std::string("nothing there") &&
+                                       c.what != std::string("a folder on the way that is missing"));
+    }
+    EXPECT_TRUE(present(canary));
+    EXPECT_TRUE(present(links + "\\target\\inside.txt"));
+}
+
 TEST(FileExistence, ExistsAndIsFileTellEntriesApart)
 {
     const Scratch scratch;
