@@ -13,8 +13,8 @@ inline constexpr const char* system_account = "S-1-5-18";
 
 bool runs_as_system(System& system);
 
-// The SIDs of the users logged on now: each S-1-5-21-... hive under HKEY_USERS, never its
-// _Classes companion. A signed-off user's hive is not loaded, and nothing here loads it.
+// The SIDs of the users logged on now: each hive under HKEY_USERS but Windows's own accounts'
+// (.DEFAULT, S-1-5-18, -19, -20) and the users' _Classes companions. A signed-off user's hive is not loaded, and nothing here loads it.
 std::vector<std::string> logged_on_users(System& system);
 
 }  // namespace vexmoor

@@ -19,7 +19,8 @@ const std::string run_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
 const std::string store = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Appx\AppxAllUserStore\)";
 const std::string package = "Microsoft.MicrosoftEdge.Stable_120.0.2210.91_neutral__8wekyb3d8bbwe";
 const std::string alice = "S-1-5-21-1004336348-1177238915-682003330-1001";
-const std::string bob = "S-1-5-21-1004336348-1177238915-682003330-1002";
+// Signed in with Microsoft Entra ID, as on PCs that Intune manages.
+const std::string bob = "S-1-12-1-3523213394-1094711375-2766290619-3470862447";
 const std::string carol = "S-1-5-21-1004336348-1177238915-682003330-1003";  // signed off
 
 class AsSystem : public testing::Test {
