@@ -58,8 +58,8 @@ ParsedSwitches parse_switches(const std::vector<std::string>& arguments)
             if (log_given)
                 refuse(argument + " is given twice");
             log_given = true;
-            // A switch in its place means the path was left out.
-            if (i + 1 == arguments.size() || arguments[i + 1].empty() || arguments[i + 1][0] == '/') {
+            // A switch in its place, in either form, means the path was left out.
+            if (i + 1 == arguments.size() || arguments[i + 1].empty() || is_switch(arguments[i + 1])) {
                 refuse(argument + " needs a path");
                 continue;
             }

@@ -1,43 +1,98 @@
 #include "platform/text.h"
 
+#include <optional>
+
 namespace vexmoor {
+
+namespace {
+
+struct Decoded {
+    char32_t code;
+    std::size_t length;
+};
+
+// The character that starts at bytes[at]; nothing for bytes that start none (a stray or cut
+// form, an overlong one, past U+10FFFF). A surrogate decodes like any code point: WTF-8 holds
+// a lone one so, and the callers decide what it is to them.
+std::optional<Decoded> decode_at(std::string_view bytes, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    std::size_t length;
+    char32_t code;
+    if (lead < 0x80)
+        return Decoded{lead, 1};
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (at + length > bytes.size())
+        return std::nullopt;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(bytes[at + k]);
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        code = (code << 6) | (next & 0x3F);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || code > 0x10FFFF)
+        return std::nullopt;
+    return Decoded{code, length};
+}
+
+bool is_surrogate(char32_t code)
+{
+    return code >= 0xD800 && code <= 0xDFFF;
+}
+
+std::string hex(unsigned value, int digits)
+{
+    constexpr char digit[] = "0123456789ABCDEF";
+    std::string text(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        text[static_cast<std::size_t>(i)] = digit[value & 0xF];
+    return text;
+}
+
+}  // namespace
 
 bool is_valid_utf8(std::string_view bytes)
 {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length;
-        char32_t code;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            code = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07;
-        } else {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto decoded = decode_at(bytes, i);
+        if (!decoded || is_surrogate(decoded->code))
             return false;
-        }
-        if (i + length > bytes.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-        if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
+        i += decoded->length;
     }
     return true;
+}
+
+std::string with_visible_escapes(std::string_view name)
+{
+    std::string shown;
+    shown.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        const auto decoded = decode_at(name, i);
+        if (!decoded) {
+            shown += "<0x" + hex(static_cast<unsigned char>(name[i]), 2) + ">";
+            ++i;
+            continue;
+        }
+        const char32_t code = decoded->code;
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || is_surrogate(code))
+            shown += "<U+" + hex(code, 4) + ">";
+        else
+            shown.append(name.substr(i, decoded->length));
+        i += decoded->length;
+    }
+    return shown;
 }
 
 std::string trim(std::string_view text)

@@ -10,6 +10,12 @@ namespace vexmoor {
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);
 
+// A name as the log shows it: a name from a place that users write must not forge a line (a CR
+// or LF) or make the log invalid UTF-8 (a lone surrogate, held as WTF-8). Control characters
+// (U+0000 to U+001F, U+007F to U+009F) and lone surrogates become <U+XXXX>, bytes that are no
+// character at all <0xNN>; every other character stays as it is.
+std::string with_visible_escapes(std::string_view name);
+
 // White space removed at both ends (ASCII space, tab, CR, LF, vertical tab, form feed).
 std::string trim(std::string_view text);
 

@@ -44,7 +44,7 @@ void remove_run_values(ProgressLog& log, const std::function<std::unique_ptr<Ope
                 subkeys.push_back(std::move(name));
         }
         for (const auto& name : subkeys) {
-            write_detail(log, "Key: " + name);
+            write_detail(log, "Key: " + with_visible_escapes(name));
             key->delete_value(name);
         }
     } catch (const RunError&) {
@@ -81,7 +81,7 @@ std::vector<std::string> edge_task_names(System& system)
 void remove_scheduled_tasks(System& system, ProgressLog& log)
 {
     for (const auto& name : edge_task_names(system)) {
-        write_detail(log, "Task: " + name);
+        write_detail(log, "Task: " + with_visible_escapes(name));
         auto request = console_tool(system, {"schtasks", "/delete", "/tn", name, "/f"});
         request.out = request.err = Stream::discard;
         system.run(request);

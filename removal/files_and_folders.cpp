@@ -78,7 +78,8 @@ void remove_browser_key(System& system)
 
 // The folder's path never goes into a command line: the interpreter would expand %...% in it.
 // Ownership is taken here rather than by takeown, whose /r asks a question whose answer
-// letter differs with Windows's language; icacls gets the path as an argument. Each step runs
+// letter differs with Windows's language; icacls gets the path as an argument, and /L, so that
+// a link in the tree is granted as itself and what it leads to is never touched. Each step runs
 // only after the one before succeeded, and the tree is then removed here without following
 // any link inside it. A step that fails, or a tool that cannot be started, stops the chain as
 // a failed one would under `&&`; it does not end the run.
@@ -89,7 +90,8 @@ void remove_system_app_folder(System& system, const std::string& path)
     } catch (const RunError&) {
         return;
     }
-    const auto grant = console_tool(system, {"icacls", path, "/grant", std::string(administrators) + ":F", "/t"});
+    const auto grant =
+        console_tool(system, {"icacls", path, "/grant", std::string(administrators) + ":F", "/t", "/L"});
     if (run_ignoring_start_failure(system, grant) != 0)
         return;
     try {

@@ -143,9 +143,14 @@ run_values() {
         sed -n 's/^    \([^ ]*\) .*/\1/p' | LC_ALL=C sort
 }
 
+forged_run_value_absent() {
+    ! in_prefix reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v "$forged_run_value" >/dev/null 2>&1
+}
+
 check_autostart_removed() {
     check "only the decoy Run values are left" \
         diff <(printf '%s\n' OneDriveMicrosoftEdge microsoftEdgeAutoLaunch_lowercase | LC_ALL=C sort) <(run_values)
+    check "the Run value named to forge lines is gone" forged_run_value_absent
     check_key_gone 'HKLM\SOFTWARE\Microsoft\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE}'
     check_key_kept 'HKLM\SOFTWARE\Microsoft\Active Setup\Installed Components\{89820200-ECBD-11cf-8B85-00AA005B4383}'
     check_key_gone 'HKLM\SYSTEM\CurrentControlSet\Services\edgeupdate'

@@ -8,6 +8,9 @@ edge_packages=(
 )
 edge_run_values=(MicrosoftEdgeAutoLaunch_0123ABCD)
 for profile in $(seq 12); do edge_run_values+=("MicrosoftEdgeAutoLaunch_Profile$profile"); done
+# A Run value whose name would forge lines in the log (make-world), and how the log shows it.
+forged_run_value=$(printf 'MicrosoftEdgeAutoLaunch_Forged\r\n\r\nFinished!')
+forged_run_value_shown='MicrosoftEdgeAutoLaunch_Forged<U+000D><U+000A><U+000D><U+000A>Finished!'
 user_sid=S-1-5-21-3623811015-3361044348-30300820-1013
 # The account Wine runs every program as, by its SID: the grant on system executables names it.
 account_sid=S-1-5-21-0-0-0-1000
@@ -61,7 +64,7 @@ other_log() {
     printf '\nRemoving Other\n'
     for group in "$@"; do
         case $group in
-            keys) printf ' Key: %s\n' "${edge_run_values[@]}" ;;
+            keys) printf ' Key: %s\n' "${edge_run_values[@]}" "$forged_run_value_shown" ;;
             tasks) printf ' Task: %s\n' "${edge_tasks[@]}" ;;
             services) printf ' Service: %s\n' edgeupdate edgeupdatem ;;
             start_menu) printf ' File: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n' ;;
@@ -146,6 +149,6 @@ icacls_calls() {
             "$tool" "$name" "$account_sid"
     done
     for name in "${system_app_folders[@]}"; do
-        printf '%s\\icacls.exe C:\\Windows\\SystemApps\\%s /grant *S-1-5-32-544:F /t\n' "$tool" "$name"
+        printf '%s\\icacls.exe C:\\Windows\\SystemApps\\%s /grant *S-1-5-32-544:F /t /L\n' "$tool" "$name"
     done
 }

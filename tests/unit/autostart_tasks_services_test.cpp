@@ -93,6 +93,12 @@ TEST(RunValues, DeletesValuesBeginningWithMicrosoftEdgeAndEndsQuietlyAtAnError)
          "",
          {detail("Key: MicrosoftEdgeAutoLaunch_0F1E"), detail("Key: MicrosoftEdgeUpdate"), detail("Key: MicrosoftEdge")},
          {"OneDrive", "microsoftedgeAutoLaunch", "AutoMicrosoftEdge"}},
+        {"a name that would forge lines: shown escaped, deleted by its own name",
+         Strings{"MicrosoftEdge\r\n\r\nFinished!", "OneDrive"},
+         "",
+         "",
+         {detail("Key: MicrosoftEdge<U+000D><U+000A><U+000D><U+000A>Finished!")},
+         {"OneDrive"}},
         {"no values", Strings{}, "", "", {}, {}},
         {"no Run key", std::nullopt, "", "", {}, {}},
         {"a value that cannot be deleted",
@@ -204,6 +210,19 @@ TEST_F(AutostartTasksServices, DeletesEveryListedTaskWhoseLineNamesMicrosoftEdge
     EXPECT_EQ(std::vector<Child>(run_by_schtasks.begin() + 1, run_by_schtasks.end()), removals);
     EXPECT_EQ(log.entries(), entries);
     EXPECT_EQ(Strings(pc.journal().begin() + 2, pc.journal().begin() + 2 + 18), journal);
+}
+
+// A task's name is whatever its creator chose: a control character in it is shown escaped, and
+// the task is deleted under its own name.
+TEST_F(AutostartTasksServices, ShowsControlCharactersOfATaskNameEscapedAndDeletesItByItsName)
+{
+    const std::string name = "\\MicrosoftEdgeUpdate\x1B[2K\x0B Finished!";
+    pc.set_task_listing({"\"TaskName\",\"Next Run Time\",\"Status\"\r\n\"" + name + "\",\"N/A\",\"Ready\"\r\n", 0});
+
+    run();
+
+    EXPECT_EQ(log.entries(), std::vector<Entry>{detail("Task: \\MicrosoftEdgeUpdate<U+001B>[2K<U+000B> Finished!")});
+    EXPECT_EQ(pc.children_of("schtasks.exe").back(), task_removal(name));
 }
 
 TEST_F(AutostartTasksServices, UsesWhateverTheListingPrintedWhateverItsStatus)

@@ -298,7 +298,7 @@ protected:
     Strings chain(const std::string& path)
     {
         return {"log  Folder: " + path + "\n", "refresh", "take ownership " + path,
-                "run icacls.exe " + path + " /grant *S-1-5-32-544:F /t", "remove tree " + path};
+                "run icacls.exe " + path + " /grant *S-1-5-32-544:F /t /L", "remove tree " + path};
     }
 
     const std::string edge_app = apps + R"(\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)";
@@ -339,9 +339,9 @@ TEST_F(SystemAppFolders, RunsEachStepOfTheChainOnlyAfterTheOneBeforeSucceeded)
     } cases[] = {
         {"ownership cannot be taken", true, 0, false, {"take ownership " + edge_app}},
         {"icacls fails", false, 1332, false,
-         {"take ownership " + edge_app, "run icacls.exe " + edge_app + " /grant *S-1-5-32-544:F /t"}},
+         {"take ownership " + edge_app, "run icacls.exe " + edge_app + " /grant *S-1-5-32-544:F /t /L"}},
         {"removal fails", false, 0, true,
-         {"take ownership " + edge_app, "run icacls.exe " + edge_app + " /grant *S-1-5-32-544:F /t",
+         {"take ownership " + edge_app, "run icacls.exe " + edge_app + " /grant *S-1-5-32-544:F /t /L",
           "remove tree " + edge_app}},
     };
     for (const auto& c : cases) {

@@ -178,6 +178,24 @@ TEST(IsValidUtf8, AcceptsStrictUtf8Only)
         EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.what;
 }
 
+TEST(WithVisibleEscapes, ShowsControlsLoneSurrogatesAndStrayBytesAndNothingElse)
+{
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"MicrosoftEdgeAutoLaunch_0123ABCD", "MicrosoftEdgeAutoLaunch_0123ABCD"},
+        {"\\MicrosoftEdge, Inc Sync \xE2\x80\x94 Caf\xC3\xA9 \xF0\x9F\x98\x80", "\\MicrosoftEdge, Inc Sync \xE2\x80\x94 Caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"MicrosoftEdgeX\r\n\r\nFinished!", "MicrosoftEdgeX<U+000D><U+000A><U+000D><U+000A>Finished!"},
+        {std::string("Microsoft\0Edge\t\x1B[31m\x7F", 21), "Microsoft<U+0000>Edge<U+0009><U+001B>[31m<U+007F>"},
+        {"C1 \xC2\x85 next line", "C1 <U+0085> next line"},
+        {"lone \xED\xA0\x80 and \xED\xBF\xBF", "lone <U+D800> and <U+DFFF>"},
+        {"stray \xFF and cut \xE2\x80", "stray <0xFF> and cut <0xE2><0x80>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(with_visible_escapes(c.name), c.shown) << c.shown;
+}
+
 TEST(Trim, RemovesWhiteSpaceAtBothEndsOnly)
 {
     const struct {

@@ -32,6 +32,7 @@ TEST(ParseSwitches, ReadsTheSwitchesInAnyCaseWithASlashOrADashAndRefusesAnything
         {{"/silent"}, false, false, "", false, "unknown switch: /silent"},
         {{"/quiet", "/log"}, true, false, "", false, "/log needs a path"},
         {{"/quiet", "/log", "/keepwebview"}, true, true, "", false, "/log needs a path"},
+        {{"-quiet", "-log", "-keepwebview"}, true, true, "", false, "-log needs a path"},
         {{"/quiet", "/log", ""}, true, false, "", false, "/log needs a path"},
         {{"/quiet", "/log", "a.log", "/log", "b.log"}, true, false, "b.log", false, "/log is given twice"},
         {{"/keepwebview"}, false, true, "", false, "/keepwebview works only with /quiet"},
