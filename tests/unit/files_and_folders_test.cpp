@@ -315,7 +315,7 @@ TEST_F(SystemAppFolders, LogsTakesGrantsAndRemovesEveryFolderWhoseNameBeginsSoAt
         expected.insert(expected.end(), more.begin(), more.end());
     EXPECT_EQ(journal_between(pc.journal(), "log  Folder", "run cmd"), expected);
     EXPECT_EQ(pc.children_of("takeown.exe"), std::vector<Child>{}) << "its /d answer letter is localized";
-    EXPECT_EQ(pc.children_of("icacls.exe")[0], tool({"icacls.exe", edge_app, "/grant", "*S-1-5-32-544:F", "/t"}));
+    EXPECT_EQ(pc.children_of("icacls.exe")[0], tool({"icacls.exe", edge_app, "/grant", "*S-1-5-32-544:F", "/t", "/L"}));
     EXPECT_EQ(pc.paths_under(apps), (Strings{
                                         apps + R"(\microsoft.microsoftedge_lower)",
                                         apps + R"(\microsoft.microsoftedge_lower\keep.txt)",
