@@ -29,6 +29,21 @@ void restrict_dll_search()
         SetDllDirectoryW(L"");
 }
 
+// A backstop for every path the run opens where users write: where Windows offers it (Windows 11
+// 22H2 and later), this process follows no junction or mount point that a non-administrator
+// made. Older Windows knows neither the call nor the policy; that is no error.
+void distrust_redirections_users_made()
+{
+    using SetProcessMitigationPolicyFn = BOOL(WINAPI*)(PROCESS_MITIGATION_POLICY, PVOID, SIZE_T);
+    const auto set_policy = reinterpret_cast<SetProcessMitigationPolicyFn>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetProcessMitigationPolicy")));
+    // ProcessRedirectionTrustPolicy and its EnforceRedirectionTrust bit: newer than these headers.
+    constexpr auto redirection_trust = static_cast<PROCESS_MITIGATION_POLICY>(16);
+    DWORD enforce = 0x1;
+    if (set_policy)
+        set_policy(redirection_trust, &enforce, sizeof(enforce));
+}
+
 int start(HINSTANCE instance, int show_command, bool relaunched)
 {
     using namespace vexmoor;
@@ -59,6 +74,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command)
 {
     using namespace vexmoor;
     restrict_dll_search();
+    distrust_redirections_users_made();
     const ParsedSwitches parsed = parse_switches(app::program_arguments());
     if (parsed.switches.usage) {
         app::write_to_caller(usage_text);

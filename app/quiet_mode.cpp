@@ -11,6 +11,7 @@
 #include "app/unattended_run.h"
 #include "platform/run_error.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/system_views.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_system.h"
 
@@ -30,6 +31,24 @@ void ensure_log_folder(const std::wstring& path)
         throw RunError(win32::narrow(path) + " is not a plain folder");
 }
 
+// A /log path made full from the current folder, in the native view as every path the run
+// names: under WOW64 one in the system folder must not land in SysWOW64.
+std::wstring full_log_path(const std::string& given)
+{
+    const std::wstring wide = win32::widen_terminated(given);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            throw RunError("cannot use the log path " + given + ": " + win32::error_text(GetLastError()));
+        if (length < full.size()) {
+            full.resize(length);
+            return win32::native_wide_path(win32::narrow(full));
+        }
+        full.resize(length);
+    }
+}
+
 // The log file, replaced by each run.
 struct LogFile {
     std::string path;
@@ -45,7 +64,7 @@ LogFile open_log(const Switches& switches)
         ensure_log_folder(vexmoor + L"\\Logs");
         path = vexmoor + L"\\Logs\\vexmoor.log";
     } else {
-        path = win32::widen_terminated(switches.log_path);
+        path = full_log_path(switches.log_path);
     }
     LogFile log{win32::narrow(path), {}};
     // The last run's log goes first, and the new one must be new: what stands there may be a

@@ -15,7 +15,7 @@
 //   remove              types a line into the log, then posts one click on Remove
 //   press N             posts N more clicks on Remove back to back, typing nothing
 //   wait-text TEXT SEC  waits until the log contains TEXT
-//   wait-finished SEC   waits until the log contains "Finished!"
+//   wait-finished SEC   waits until a line of the log begins with "Finished!"
 //   sleep MS
 //   dump                prints the log's first visible line, then the log with <colour>...</colour>
 //                       around each coloured run of characters
@@ -398,10 +398,26 @@ void press(const Program& program, int clicks)
         click(program.controls.remove_button);
 }
 
-void wait_text(const Program& program, const std::wstring& text, int seconds)
+// True when text holds wanted at the start of a line (the log's first, or after a line break).
+bool has_at_line_start(const std::wstring& text, const std::wstring& wanted)
+{
+    for (auto at = text.find(wanted); at != std::wstring::npos; at = text.find(wanted, at + 1)) {
+        if (at == 0 || text[at - 1] == L'\r' || text[at - 1] == L'\n')
+            return true;
+    }
+    return false;
+}
+
+// Waits until the log holds text; with line_start, at the start of a line, so that a name that
+// merely holds it further in (a Run value named to look like the last line, say) is not taken.
+void wait_text(const Program& program, const std::wstring& text, int seconds, bool line_start = false)
 {
     const DWORD until = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
-    while (text_of(program.controls.output_terminal).find(text) == std::wstring::npos) {
+    const auto seen = [&] {
+        const std::wstring log = text_of(program.controls.output_terminal);
+        return line_start ? has_at_line_start(log, text) : log.find(text) != std::wstring::npos;
+    };
+    while (!seen()) {
         if (WaitForSingleObject(program.process.h, 0) == WAIT_OBJECT_0)
             fail("the program ended while waiting for \"" + narrow(text) + "\"");
         if (static_cast<LONG>(GetTickCount() - until) > 0) {
@@ -580,7 +596,7 @@ int main(int argc, char** argv)
             const std::wstring text = widen(argument());
             wait_text(program, text, number(argument()));
         } else if (command == "wait-finished") {
-            wait_text(program, L"Finished!", number(argument()));
+            wait_text(program, L"Finished!", number(argument()), true);
         } else if (command == "sleep") {
             Sleep(static_cast<DWORD>(number(argument())));
         } else if (command == "dump") {
