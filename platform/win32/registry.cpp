@@ -91,6 +91,20 @@ std::unique_ptr<OpenKey> open_key(HKEY root, const std::string& root_name, const
     return std::make_unique<UserKey>(std::move(opened), path);
 }
 
+std::vector<std::string> subkey_names(HKEY key, const std::string& path)
+{
+    std::vector<std::string> names;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];  // a key's name has at most 255 characters
+        DWORD length = 256;
+        const LSTATUS status = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS)
+            return names;
+        check(status, "cannot list the keys of " + path);
+        names.push_back(narrow(std::wstring_view(name, length)));
+    }
+}
+
 }  // namespace
 
 void create_machine_key(const std::string& subkey)
@@ -112,16 +126,7 @@ std::vector<std::string> machine_subkeys(const std::string& subkey)
     if (status == ERROR_FILE_NOT_FOUND)
         return {};
     check(status, "cannot open registry key " + path);
-    std::vector<std::string> names;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256];  // a key's name has at most 255 characters
-        DWORD length = 256;
-        const LSTATUS listed = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (listed == ERROR_NO_MORE_ITEMS)
-            return names;
-        check(listed, "cannot list the keys of " + path);
-        names.push_back(narrow(std::wstring_view(name, length)));
-    }
+    return subkey_names(key, path);
 }
 
 void delete_machine_key(const std::string& subkey)
@@ -152,16 +157,7 @@ std::unique_ptr<OpenKey> open_user_key(const std::string& subkey)
 
 std::vector<std::string> loaded_hives()
 {
-    std::vector<std::string> hives;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256];  // a key's name has at most 255 characters
-        DWORD length = 256;
-        const LSTATUS status = RegEnumKeyExW(HKEY_USERS, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_NO_MORE_ITEMS)
-            return hives;
-        check(status, "cannot list the hives under HKEY_USERS");
-        hives.push_back(narrow(std::wstring_view(name, length)));
-    }
+    return subkey_names(HKEY_USERS, "HKEY_USERS");
 }
 
 std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey)

@@ -409,30 +409,28 @@ bool SimulatedPc::remove_plain_file(const std::string& path)
     return true;
 }
 
-void SimulatedPc::create_empty_file(const std::string& path)
+void SimulatedPc::create_new(const std::string& path, EntryKind kind)
 {
+    const std::string call = kind == EntryKind::file ? "CreateFileW " : "CreateDirectoryW ";
     Node* parent = find(parent_of(path), true);
     if (parent == nullptr || parent->kind != EntryKind::folder)
-        throw RunError("CreateFileW " + path + ": The system cannot find the path specified.");
+        throw RunError(call + path + ": The system cannot find the path specified.");
     if (child_at(*parent, file_name_of(path)) != parent->children.size())
-        throw RunError("CreateFileW " + path + ": The file exists.");
+        throw RunError(call + path + ": Cannot create a file when that file already exists.");
     if (uncreatable_paths_.contains(lower(path)))
-        throw RunError("CreateFileW " + path + ": Access is denied.");
-    add_file(path);
-    journal_.push_back("create file " + path);
+        throw RunError(call + path + ": Access is denied.");
+    add(path, kind, {});
+    journal_.push_back((kind == EntryKind::file ? "create file " : "create folder ") + path);
+}
+
+void SimulatedPc::create_empty_file(const std::string& path)
+{
+    create_new(path, EntryKind::file);
 }
 
 void SimulatedPc::create_folder(const std::string& path)
 {
-    Node* parent = find(parent_of(path), true);
-    if (parent == nullptr || parent->kind != EntryKind::folder)
-        throw RunError("CreateDirectoryW " + path + ": The system cannot find the path specified.");
-    if (child_at(*parent, file_name_of(path)) != parent->children.size())
-        throw RunError("CreateDirectoryW " + path + ": Cannot create a file when that file already exists.");
-    if (uncreatable_paths_.contains(lower(path)))
-        throw RunError("CreateDirectoryW " + path + ": Access is denied.");
-    add_folder(path);
-    journal_.push_back("create folder " + path);
+    create_new(path, EntryKind::folder);
 }
 
 void SimulatedPc::remove_empty_folder(const std::string& path)

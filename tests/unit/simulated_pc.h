@@ -181,6 +181,7 @@ private:
     Node* add(const std::string& path, EntryKind kind, const std::string& target);
     Node& folder_at(const std::string& path);
     void remove_node(Node& parent, const std::string& path, std::size_t child);
+    void create_new(const std::string& path, EntryKind kind);
     ProcessResult run_installer(const ProcessRequest& request);
     ProcessResult run_reg(const ProcessRequest& request);
     ProcessResult run_sc(const ProcessRequest& request);
