@@ -13,7 +13,26 @@
 namespace vexmoor::win32 {
 namespace {
 
-UniqueHandle open_own_token(DWORD access)
+// The token's TOKEN_USER, whose SID points into the same buffer.
+std::vector<unsigned char> token_user()
+{
+    const UniqueHandle token = own_token(TOKEN_QUERY);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size))
+        throw RunError("cannot read the account of this program's token: " + error_text(GetLastError()));
+    return buffer;
+}
+
+PSID user_sid(std::vector<unsigned char>& user)
+{
+    return reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+}
+
+}  // namespace
+
+UniqueHandle own_token(DWORD access)
 {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), access, &token))
@@ -21,27 +40,37 @@ UniqueHandle open_own_token(DWORD access)
     return UniqueHandle(token);
 }
 
-}  // namespace
-
 std::string account_sid()
 {
-    const UniqueHandle token = open_own_token(TOKEN_QUERY);
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    std::vector<unsigned char> buffer(size);
-    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size))
-        throw RunError("cannot read the account of this program's token: " + error_text(GetLastError()));
+    auto user = token_user();
     wchar_t* text = nullptr;
-    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
+    if (!ConvertSidToStringSidW(user_sid(user), &text))
         throw RunError("cannot write this program's account SID as text: " + error_text(GetLastError()));
     std::string sid = narrow(text);
     LocalFree(text);
     return sid;
 }
 
+AccountName account_name()
+{
+    auto user = token_user();
+    DWORD name_size = 0;
+    DWORD domain_size = 0;
+    SID_NAME_USE use{};
+    LookupAccountSidW(nullptr, user_sid(user), nullptr, &name_size, nullptr, &domain_size, &use);
+    // On success the sizes come back without the terminator; the buffers held it.
+    AccountName account{std::wstring(name_size, L'\0'), std::wstring(domain_size, L'\0')};
+    if (name_size == 0 || !LookupAccountSidW(nullptr, user_sid(user), account.name.data(), &name_size,
+                                             account.domain.data(), &domain_size, &use))
+        throw RunError("cannot look up the account of this program's token: " + error_text(GetLastError()));
+    account.name.resize(name_size);
+    account.domain.resize(domain_size);
+    return account;
+}
+
 void enable_privilege(const wchar_t* name)
 {
-    const UniqueHandle token = open_own_token(TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY);
+    const UniqueHandle token = own_token(TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY);
     TOKEN_PRIVILEGES privileges{};
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;

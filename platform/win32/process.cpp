@@ -1,4 +1,4 @@
-// Child processes: command line, start-up record, inherited handles, output capture, exit status.
+// Child processes: command line, environment, start-up record, handles, output capture, exit status.
 #include "platform/win32/process.h"
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include "platform/command_line.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "platform/win32/child_environment.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/hide_console.h"
 #include "platform/win32/system_views.h"
@@ -199,6 +200,9 @@ ProcessResult run_process(const ProcessRequest& request)
 {
     const bool shell = !request.shell_line.empty();
     const Command command = command_for(request);
+    // Never our own environment: it holds the user's variables, which a .NET profiler
+    // (COR_PROFILER) or a module path would turn into code of theirs running elevated.
+    const std::wstring& environment = child_environment();
     StreamEnds out = open_stream(request.out);
     StreamEnds err = open_stream(request.err);
 
@@ -214,7 +218,7 @@ ProcessResult run_process(const ProcessRequest& request)
             inherit.push_back(ends->child.get());
     }
     std::optional<InheritedHandles> inherited;
-    DWORD flags = 0;
+    DWORD flags = CREATE_UNICODE_ENVIRONMENT;
     if (!inherit.empty()) {
         // A stream left alone gets no handle at all: we are a windowed program with none to give.
         startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
@@ -230,8 +234,8 @@ ProcessResult run_process(const ProcessRequest& request)
     const std::wstring program = widen(command.program);
     std::wstring line = widen(command.line);
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, inherited.has_value(), flags, nullptr,
-                        nullptr, &startup.StartupInfo, &started)) {
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, inherited.has_value(), flags,
+                        const_cast<wchar_t*>(environment.c_str()), nullptr, &startup.StartupInfo, &started)) {
         throw StartError("cannot start " + command.line + ": " + error_text(GetLastError()));
     }
     const UniqueHandle process(started.hProcess);
