@@ -126,6 +126,34 @@ check_store_packages() {
     check "each package's marks stood at each of its removal commands" diff -u \
         <(for name in "${edge_packages[@]}"; do printf '%s: in place\n' "$name" "$name"; done) \
         <(tr -d '\r' <"$state/marks.txt")
+    check_powershell_environment
+}
+
+# What in_prefix plants in the program's own environment reached no PowerShell start: each got
+# no COR_ variable, the system's module folder alone as PSModulePath (Wine's Windows folder is
+# C:\windows; letter case aside) and a USERNAME that is not the planted one.
+powershell_environment_faults() {
+    tr -d '\r' <"$state/powershell.environment" | awk -F '\t' '
+        {
+            modules = ""; user = ""
+            for (i = 2; i <= NF; i++) {
+                name = substr($i, 1, index($i, "=") - 1); value = substr($i, index($i, "=") + 1)
+                if (name ~ /^COR_/) print "start " NR ": " $i
+                if (name == "PSModulePath") modules = value
+                if (name == "USERNAME") user = value
+            }
+            if (tolower(modules) != "c:\\windows\\system32\\windowspowershell\\v1.0\\modules")
+                print "start " NR ": PSModulePath=" modules
+            if (user == "" || tolower(user) == "mallory") print "start " NR ": USERNAME=" user
+        }'
+}
+
+check_powershell_environment() {
+    local starts
+    starts=$(grep -c . "$state/powershell.calls")
+    check "each of the $starts PowerShell starts recorded its environment" \
+        test "$(grep -c . "$state/powershell.environment")" = "$starts"
+    check "no PowerShell start got the user's variables" diff /dev/null <(powershell_environment_faults)
 }
 
 # check_legacy_edge_seen FOUND: what the installer found of the old Edge's executable at each

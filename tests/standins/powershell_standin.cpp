@@ -8,6 +8,9 @@
 //                            "<name>: in place" or "<name>: missing <key>..."
 // Each may start with -NoProfile; without it the user's profile runs first and what it prints
 // lands in the output, as it would with the real PowerShell.
+// Every start also records, as one line of powershell.environment, the variables the real
+// PowerShell would act on: "start", then a tab and NAME=value for each of COR_ENABLE_PROFILING,
+// COR_PROFILER, COR_PROFILER_PATH, PSModulePath and USERNAME that is set.
 // Settings in C:\vexmoor-test\powershell.ini: sid=S-1-..., fail=sid|packages (that query exits 1),
 // bad_utf8=sid|packages (that query prints bytes that are not UTF-8).
 #include <windows.h>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/environment.h"
 #include "standin.h"
 
 namespace {
@@ -108,6 +112,18 @@ int remove_package(const std::string& sid, const std::string& command)
     return 0;
 }
 
+// A .NET profiler named here would load into PowerShell, this path decides whose Appx module
+// answers the package commands, and the SID query reads the account name.
+void record_environment()
+{
+    std::string line = "start";
+    for (const char* name : {"COR_ENABLE_PROFILING", "COR_PROFILER", "COR_PROFILER_PATH", "PSModulePath", "USERNAME"}) {
+        if (const auto value = vexmoor::win32::environment_variable(name))
+            line += std::string("\t") + name + "=" + *value;
+    }
+    standin::record_line("powershell.environment", line);
+}
+
 }  // namespace
 
 int main()
@@ -115,6 +131,7 @@ int main()
     if (!standin::in_test_world())
         return 100;
     standin::record_call("powershell");
+    record_environment();
 
     const auto settings = standin::settings("powershell");
     std::vector<std::string> arguments;
