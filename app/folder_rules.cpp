@@ -1,0 +1,60 @@
+#include "app/folder_rules.h"
+
+#include "platform/text.h"
+
+namespace vexmoor {
+
+bool is_trusted_owner(std::string_view sid)
+{
+    return sid == "S-1-5-32-544" || sid == "S-1-5-18";
+}
+
+bool is_resource_folder_name(std::string_view name)
+{
+    constexpr std::string_view prefix = "Vexmoor-";
+    if (!name.starts_with(prefix))
+        return false;
+    name.remove_prefix(prefix.size());
+    if (name.size() != 36)
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+bool may_sweep(const LeftoverFolder& folder)
+{
+    if (!is_resource_folder_name(folder.name) || folder.shape != Shape::plain_folder ||
+        !is_trusted_owner(folder.owner) || folder.entries.size() > 1)
+        return false;
+    for (const auto& entry : folder.entries) {
+        // Windows matches names without regard to case: SETUP.EXE is the same file to it.
+        if (ascii_lower(entry.name) != "setup.exe" || entry.shape != Shape::plain_file)
+            return false;
+    }
+    return true;
+}
+
+LogFolderStep log_folder_step(Shape shape, std::string_view owner)
+{
+    if (shape == Shape::missing)
+        return LogFolderStep::make;
+    if (shape == Shape::plain_folder && is_trusted_owner(owner))
+        return LogFolderStep::keep;
+    return LogFolderStep::move_aside_and_make;
+}
+
+std::string moved_aside_name(std::string_view name, std::string_view guid)
+{
+    std::string moved(name);
+    moved += '.';
+    moved += guid;
+    moved += ".moved";
+    return moved;
+}
+
+}  // namespace vexmoor

@@ -1,0 +1,54 @@
+// What may be done to folders under ProgramData, where every user of the PC can create and own
+// things: the decisions alone, from what a handle on each entry showed. No Windows here, so the
+// rules are tested on their own.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexmoor {
+
+// Administrators (S-1-5-32-544) or SYSTEM (S-1-5-18), as SID text. A standard user cannot give
+// anything it makes either owner; every other account, its own included, says nothing about
+// who made a folder. Empty (an owner that could not be read) is never trusted.
+bool is_trusted_owner(std::string_view sid);
+
+// An entry as a handle opened on it as itself shows it. A link is any reparse point: a
+// junction, a mount point or a symbolic link, to a folder or a file.
+enum class Shape { missing, plain_folder, plain_file, link };
+
+struct SeenEntry {
+    std::string name;
+    Shape shape = Shape::missing;
+};
+
+// "Vexmoor-" and a GUID, upper-case hex without braces: exactly as a resource folder is named.
+bool is_resource_folder_name(std::string_view name);
+
+// A folder under ProgramData that a sweep holds, with what it holds.
+struct LeftoverFolder {
+    std::string name;
+    Shape shape = Shape::missing;
+    std::string owner;  // SID text; empty when it could not be read
+    std::vector<SeenEntry> entries;
+};
+
+// True for a resource folder that an instance of ours left: named as ours, a plain folder
+// owned by Administrators or SYSTEM, holding nothing but the installer (a plain file
+// setup.exe), or nothing.
+bool may_sweep(const LeftoverFolder& folder);
+
+// What to do with a folder of the default log's path before the log is written into it.
+enum class LogFolderStep {
+    make,                 // nothing stands there
+    keep,                 // a plain folder of Administrators or SYSTEM
+    move_aside_and_make,  // anything else: a user's folder, a link, a file, an unreadable owner
+};
+
+LogFolderStep log_folder_step(Shape shape, std::string_view owner);
+
+// The name an entry in the way is moved aside to, beside it: "<name>.<guid>.moved".
+std::string moved_aside_name(std::string_view name, std::string_view guid);
+
+}  // namespace vexmoor
