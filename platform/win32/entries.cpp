@@ -3,6 +3,7 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "platform/run_error.h"
@@ -102,24 +103,38 @@ bool is_junction(HANDLE link)
     return !target.starts_with(L"\\??\\Volume{");
 }
 
-UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share)
+namespace {
+
+bool is_one_component(std::wstring_view name)
+{
+    return !name.empty() && name.find_first_of(L"\\/") == std::wstring_view::npos && name != L"." &&
+           name != L".." && name.size() * sizeof(wchar_t) <= 0xFFFF;
+}
+
+// ntdll's own values; the user-mode headers offer some of them only to the kernel's.
+constexpr ULONG open_existing = 1;              // FILE_OPEN
+constexpr ULONG create_new = 2;                 // FILE_CREATE
+constexpr ULONG directory_only = 0x1;           // FILE_DIRECTORY_FILE
+constexpr ULONG synchronous = 0x20;             // FILE_SYNCHRONOUS_IO_NONALERT
+constexpr ULONG non_directory_only = 0x40;      // FILE_NON_DIRECTORY_FILE
+constexpr ULONG for_backup = 0x4000;            // FILE_OPEN_FOR_BACKUP_INTENT
+constexpr ULONG open_link_itself = 0x00200000;  // FILE_OPEN_REPARSE_POINT
+constexpr ULONG case_insensitive = 0x40;        // OBJ_CASE_INSENSITIVE, as Win32 opens
+constexpr ULONG rename_information = 10;        // FileRenameInformation
+
+// NtCreateFile on name relative to the folder's handle.
+UniqueHandle create_relative(HANDLE folder, std::wstring_view name, DWORD access, DWORD share, ULONG disposition,
+                             ULONG options, PSECURITY_DESCRIPTOR descriptor)
 {
     const NtCalls& nt = nt_calls();
     if (!nt.create_file || !nt.status_to_dos_error) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return {};
     }
-    if (name.empty() || name.find_first_of(L"\\/") != std::wstring_view::npos || name == L"." || name == L".." ||
-        name.size() * sizeof(wchar_t) > 0xFFFF) {
+    if (!is_one_component(name)) {
         SetLastError(ERROR_INVALID_NAME);
         return {};
     }
-    // ntdll's own values; the user-mode headers offer some of them only to the kernel's.
-    constexpr ULONG open_existing = 1;                // FILE_OPEN
-    constexpr ULONG synchronous = 0x20;               // FILE_SYNCHRONOUS_IO_NONALERT
-    constexpr ULONG for_backup = 0x4000;              // FILE_OPEN_FOR_BACKUP_INTENT
-    constexpr ULONG open_link_itself = 0x00200000;    // FILE_OPEN_REPARSE_POINT
-    constexpr ULONG case_insensitive = 0x40;          // OBJ_CASE_INSENSITIVE, as Win32 opens
     std::wstring counted(name);
     UNICODE_STRING object_name{static_cast<USHORT>(counted.size() * sizeof(wchar_t)),
                                static_cast<USHORT>(counted.size() * sizeof(wchar_t)), counted.data()};
@@ -128,15 +143,55 @@ UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access,
     attributes.RootDirectory = folder;
     attributes.ObjectName = &object_name;
     attributes.Attributes = case_insensitive;
+    attributes.SecurityDescriptor = descriptor;
     IO_STATUS_BLOCK status_block{};
     HANDLE entry = nullptr;
     const NTSTATUS status = nt.create_file(&entry, access | SYNCHRONIZE, &attributes, &status_block, nullptr, 0, share,
-                                           open_existing, synchronous | for_backup | open_link_itself, nullptr, 0);
+                                           disposition, synchronous | for_backup | open_link_itself | options, nullptr, 0);
     if (status < 0) {
         SetLastError(nt.status_to_dos_error(status));
         return {};
     }
     return UniqueHandle(entry);
+}
+
+}  // namespace
+
+UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share)
+{
+    return create_relative(folder, name, access, share, open_existing, 0, nullptr);
+}
+
+UniqueHandle create_in_folder(HANDLE folder, std::wstring_view name, NewEntry kind, DWORD access, DWORD share,
+                              PSECURITY_DESCRIPTOR descriptor)
+{
+    return create_relative(folder, name, access, share, create_new,
+                           kind == NewEntry::folder ? directory_only : non_directory_only, descriptor);
+}
+
+void rename_in_folder(const std::string& path, HANDLE entry, HANDLE folder, std::wstring_view new_name)
+{
+    const auto fail = [&](DWORD error) {
+        throw RunError("cannot rename " + path + " to " + narrow(new_name) + ": " + error_text(error));
+    };
+    const NtCalls& nt = nt_calls();
+    if (!nt.set_information_file || !nt.status_to_dos_error)
+        fail(ERROR_PROC_NOT_FOUND);
+    if (!is_one_component(new_name))
+        fail(ERROR_INVALID_NAME);
+    // FileRenameInformation takes FILE_RENAME_INFO's layout, its name counted in bytes and inline.
+    const std::size_t name_at = offsetof(FILE_RENAME_INFO, FileName);
+    std::vector<unsigned char> buffer(name_at + (new_name.size() + 1) * sizeof(wchar_t), 0);
+    auto* information = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    information->ReplaceIfExists = FALSE;
+    information->RootDirectory = folder;
+    information->FileNameLength = static_cast<DWORD>(new_name.size() * sizeof(wchar_t));
+    std::copy(new_name.begin(), new_name.end(), reinterpret_cast<wchar_t*>(buffer.data() + name_at));
+    IO_STATUS_BLOCK status_block{};
+    const NTSTATUS status = nt.set_information_file(entry, &status_block, information,
+                                                    static_cast<ULONG>(buffer.size()), rename_information);
+    if (status < 0)
+        fail(nt.status_to_dos_error(status));
 }
 
 // The entry goes when its handle closes. POSIX semantics take its name at once even while

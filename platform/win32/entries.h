@@ -1,6 +1,6 @@
 // One entry on disk as Windows must be asked for it: its exact path, a handle on the entry
-// itself (never on what a link leads to), what that handle says, entries opened relative to a
-// checked folder's handle, and deleting through a handle.
+// itself (never on what a link leads to), what that handle says, entries opened, made and
+// renamed relative to a checked folder's handle, and deleting through a handle.
 #pragma once
 
 #include <windows.h>
@@ -58,6 +58,10 @@ struct Facts {
 
 std::optional<Facts> facts_of(HANDLE entry);
 
+// The entry's owner as SID text ("S-1-5-32-544"), read through the handle, which needs
+// READ_CONTROL; nothing when it cannot be read.
+std::optional<std::string> owner_of(HANDLE entry);
+
 // Junctions and volume mount points share one reparse tag; only the target tells them apart.
 // Anything we cannot read counts as a mount point, which is never entered.
 bool is_junction(HANDLE link);
@@ -66,6 +70,23 @@ bool is_junction(HANDLE link);
 // relative to that handle: whatever happens to the folder's path meanwhile, it is this folder's
 // entry. Null, with the thread's last error set, when it cannot be opened.
 UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share = share_all);
+
+enum class NewEntry { file, folder };
+
+// A new entry name in the folder open on folder, made and opened in one step relative to that
+// handle: nothing that stood there is ever opened (an entry of that name, a link included, fails
+// the call), and no one can swap or remove it before the handle exists. descriptor: its
+// security, or null for what the folder passes on. Null, with the thread's last error set, on
+// failure.
+UniqueHandle create_in_folder(HANDLE folder, std::wstring_view name, NewEntry kind, DWORD access, DWORD share,
+                              PSECURITY_DESCRIPTOR descriptor = nullptr);
+
+// Renames the entry open on entry to new_name (one component) in the folder open on folder,
+// never over an entry of that name: the entry checked through that handle is the one that
+// moves, wherever its path leads meanwhile. The handle needs DELETE. On Windows a link opened as
+// itself moves as the link; Wine moves what it leads to. Throws RunError
+// "cannot rename <path> to <new_name>: ...".
+void rename_in_folder(const std::string& path, HANDLE entry, HANDLE folder, std::wstring_view new_name);
 
 // The entry goes when its handle closes; the handle needs DELETE. Throws RunError
 // "cannot remove <path>: ...".

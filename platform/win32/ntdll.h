@@ -14,6 +14,11 @@ struct NtCalls {
     (PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, PIO_STATUS_BLOCK status,
      PLARGE_INTEGER allocation, ULONG file_attributes, ULONG share, ULONG disposition, ULONG options, PVOID ea,
      ULONG ea_length) = nullptr;
+    // Renames through the entry's handle to a name relative to a folder's handle
+    // (FileRenameInformation). Wine's SetFileInformationByHandle(FileRenameInfo) refuses a
+    // folder's handle there and reads a bare name as a path under the current folder.
+    NTSTATUS(NTAPI* set_information_file)
+    (HANDLE handle, PIO_STATUS_BLOCK status, PVOID information, ULONG length, ULONG information_class) = nullptr;
     // Takes a value name counted, as the registry holds it, NULs included.
     NTSTATUS(NTAPI* delete_value_key)(HANDLE key, UNICODE_STRING* name) = nullptr;
     ULONG(NTAPI* status_to_dos_error)(NTSTATUS status) = nullptr;

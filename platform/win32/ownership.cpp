@@ -1,14 +1,34 @@
-// Making Administrators the owner of a folder tree, links owned as links, never followed.
+// Reading an entry's owner through its handle; making Administrators the owner of a folder
+// tree, links owned as links, never followed.
 #include <windows.h>
 #include <aclapi.h>
+#include <sddl.h>
+
+#include <memory>
 
 #include "platform/run_error.h"
 #include "platform/win32/account.h"
 #include "platform/win32/checked_walk.h"
+#include "platform/win32/entries.h"
 #include "platform/win32/files.h"
 #include "platform/win32/unicode.h"
 
 namespace vexmoor::win32 {
+
+std::optional<std::string> owner_of(HANDLE entry)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(entry, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return std::nullopt;
+    const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
+    wchar_t* text = nullptr;
+    if (!owner || !ConvertSidToStringSidW(owner, &text))
+        return std::nullopt;
+    const std::unique_ptr<wchar_t, decltype(&LocalFree)> owned_text(text, &LocalFree);
+    return narrow(text);
+}
 
 void take_ownership_tree(const std::string& path)
 {
