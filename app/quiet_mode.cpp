@@ -7,6 +7,7 @@
 
 #include "app/caller.h"
 #include "app/elevation.h"
+#include "app/private_folders.h"
 #include "app/resource_folder.h"
 #include "app/unattended_run.h"
 #include "platform/run_error.h"
@@ -24,7 +25,10 @@ void ensure_log_folder(const std::wstring& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        create_private_folder(path);
+        const std::size_t name_at = path.rfind(L'\\') + 1;
+        const auto parent = open_folder(path.substr(0, name_at - 1));
+        if (!create_private_folder(parent.get(), std::wstring_view(path).substr(name_at)))
+            throw RunError("Could not create the folder " + win32::narrow(path) + ": " + win32::error_text(GetLastError()));
         return;
     }
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))

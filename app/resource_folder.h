@@ -20,7 +20,8 @@ public:
 
     // The folder's path, made on the first call, after the folders that earlier instances left
     // when they could not end normally (a crash, the power cut) are swept: only folders named as
-    // this program names them, holding nothing but setup.exe, that no running instance holds.
+    // this program names them, owned by Administrators or SYSTEM, holding nothing but setup.exe,
+    // that no running instance holds (see leftover_sweep.h).
     // Every call checks that setup.exe in it is there with the bytes the exe carries, and
     // writes it again when not: something may have removed it since the last run. Throws
     // RunError when that fails.
@@ -33,16 +34,9 @@ public:
 private:
     std::wstring folder_;
     std::string folder_utf8_;
-    // The folder held open without delete sharing, so that another instance's sweep of
-    // leftovers passes it by.
+    // The folder, held from its making as private_folders.h says, so that another instance's
+    // sweep of leftovers passes it by.
     win32::UniqueHandle held_;
 };
-
-// ProgramData, from the system's own record rather than the variable, which the user can set.
-std::wstring program_data();
-
-// A new folder with access for Administrators and SYSTEM only; fails (RunError) on anything
-// already there, a planted folder or link included.
-void create_private_folder(const std::wstring& path);
 
 }  // namespace vexmoor::app
