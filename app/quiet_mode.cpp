@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/caller.h"
+#include "app/default_log.h"
 #include "app/elevation.h"
-#include "app/private_folders.h"
 #include "app/resource_folder.h"
 #include "app/unattended_run.h"
 #include "platform/run_error.h"
@@ -18,22 +18,6 @@
 
 namespace vexmoor::app {
 namespace {
-
-// A folder of the default log's path: made for Administrators and SYSTEM only, as the
-// resource folder is; one already there must be a plain folder, never a link to elsewhere.
-void ensure_log_folder(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const std::size_t name_at = path.rfind(L'\\') + 1;
-        const auto parent = open_folder(path.substr(0, name_at - 1));
-        if (!create_private_folder(parent.get(), std::wstring_view(path).substr(name_at)))
-            throw RunError("Could not create the folder " + win32::narrow(path) + ": " + win32::error_text(GetLastError()));
-        return;
-    }
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        throw RunError(win32::narrow(path) + " is not a plain folder");
-}
 
 // A /log path made full from the current folder, in the native view as every path the run
 // names: under WOW64 one in the system folder must not land in SysWOW64.
@@ -53,23 +37,11 @@ std::wstring full_log_path(const std::string& given)
     }
 }
 
-// The log file, replaced by each run.
-struct LogFile {
-    std::string path;
-    win32::UniqueHandle file;
-};
-
 LogFile open_log(const Switches& switches)
 {
-    std::wstring path;
-    if (switches.log_path.empty()) {
-        const std::wstring vexmoor = program_data() + L"\\Vexmoor";
-        ensure_log_folder(vexmoor);
-        ensure_log_folder(vexmoor + L"\\Logs");
-        path = vexmoor + L"\\Logs\\vexmoor.log";
-    } else {
-        path = full_log_path(switches.log_path);
-    }
+    if (switches.log_path.empty())
+        return create_default_log();
+    const std::wstring path = full_log_path(switches.log_path);
     LogFile log{win32::narrow(path), {}};
     // The last run's log goes first, and the new one must be new: what stands there may be a
     // link put in its place, and we run elevated; it must not be written through.
