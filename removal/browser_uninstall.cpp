@@ -28,8 +28,10 @@ public:
     ~LegacyEdgeFile()
     {
         try {
+            // Through its own handle, opened for backup: a file that the restore privilege made in
+            // a folder whose rules refuse administrators can only be deleted so.
             if (made_file_)
-                system_.remove_file(legacy_edge_file);
+                system_.remove_plain_file(legacy_edge_file);
             if (made_folder_)
                 system_.remove_empty_folder(legacy_edge_folder);
         } catch (const std::exception&) {
