@@ -1,6 +1,5 @@
 #include "app/leftover_sweep.h"
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -22,9 +21,7 @@ std::optional<Shape> checked_shape(const win32::Listed& listed, const win32::Fac
     const Shape by_handle = shape_of(facts.attributes);
     if (by_listing == Shape::link || by_handle == Shape::link)
         return Shape::link;
-    // 0 and all ones are how file systems without 64-bit ids say none.
-    const auto known = [](std::uint64_t id) { return id != 0 && id != ~std::uint64_t{0}; };
-    if (by_listing != by_handle || (known(listed.id) && known(facts.id) && listed.id != facts.id))
+    if (by_listing != by_handle || !win32::may_be_same_entry(listed.id, facts.id))
         return std::nullopt;  // it changed after the listing
     return by_handle;
 }

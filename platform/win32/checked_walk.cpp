@@ -38,9 +38,7 @@ bool check_is_listed_entry(const Work& work, const std::string& path, const List
     } else if (is_reparse_point(facts.attributes) || is_directory(listed.attributes) != is_directory(facts.attributes)) {
         work.fail(path, "it changed after its folder was listed");
     }
-    // 0 and all ones are how file systems without 64-bit ids (FAT, some ReFS entries) say none.
-    const auto known = [](std::uint64_t id) { return id != 0 && id != ~std::uint64_t{0}; };
-    if (known(listed.id) && known(facts.id) && listed.id != facts.id)
+    if (!may_be_same_entry(listed.id, facts.id))
         work.fail(path, "it changed after its folder was listed");
     return true;
 }

@@ -58,6 +58,15 @@ struct Facts {
 
 std::optional<Facts> facts_of(HANDLE entry);
 
+// False when the ids a folder's listing and a handle gave both are known and differ: the entry
+// was swapped after its folder was listed. 0 and all ones are how file systems without 64-bit
+// ids (FAT, some ReFS entries) say they have none.
+inline bool may_be_same_entry(std::uint64_t listed_id, std::uint64_t handle_id)
+{
+    const auto known = [](std::uint64_t id) { return id != 0 && id != ~std::uint64_t{0}; };
+    return !known(listed_id) || !known(handle_id) || listed_id == handle_id;
+}
+
 // The entry's owner as SID text ("S-1-5-32-544"), read through the handle, which needs
 // READ_CONTROL; nothing when it cannot be read.
 std::optional<std::string> owner_of(HANDLE entry);

@@ -47,9 +47,8 @@ UniqueHandle open_plain_entry(HANDLE folder, const std::string& folder_path, std
     if (!entry)
         return entry;
     const auto facts = facts_of(entry.get());
-    const auto known = [](std::uint64_t id) { return id != 0 && id != ~std::uint64_t{0}; };
     if (!facts || is_reparse_point(facts->attributes) || is_directory(facts->attributes) != want_folder ||
-        (known(listed->id) && known(facts->id) && listed->id != facts->id))
+        !may_be_same_entry(listed->id, facts->id))
         return not_there();
     return entry;
 }
