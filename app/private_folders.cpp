@@ -51,9 +51,7 @@ std::wstring program_data()
 win32::UniqueHandle open_folder(const std::wstring& path)
 {
     // A link is followed here: only an administrator can have put ProgramData elsewhere.
-    auto folder = win32::own_file(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                              win32::share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                              nullptr));
+    auto folder = win32::open_exact(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS);
     if (!folder)
         fail("Could not open the folder " + win32::narrow(path), GetLastError());
     const auto facts = win32::facts_of(folder.get());
