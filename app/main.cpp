@@ -4,14 +4,14 @@
 
 #include <exception>
 
-#include "app/caller.h"
-#include "app/elevation.h"
-#include "app/main_window.h"
-#include "app/message_loop.h"
-#include "app/quiet_mode.h"
-#include "app/start_decision.h"
-#include "app/switches.h"
-#include "app/unattended_run.h"
+#include "app/startup/caller.h"
+#include "app/startup/elevation.h"
+#include "app/window/main_window.h"
+#include "app/window/message_loop.h"
+#include "app/unattended/quiet_mode.h"
+#include "app/startup/start_decision.h"
+#include "app/startup/switches.h"
+#include "app/unattended/unattended_run.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_system.h"
 

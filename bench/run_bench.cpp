@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log_view.h"
+#include "app/window/log_view.h"
 #include "bench/timing_system.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_system.h"

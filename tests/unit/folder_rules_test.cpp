@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/folder_rules.h"
+#include "app/program_data/folder_rules.h"
 
 namespace vexmoor {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/layout.h"
+#include "app/window/layout.h"
 
 namespace vexmoor::test {
 namespace {

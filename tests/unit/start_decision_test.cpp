@@ -1,4 +1,4 @@
-#include "app/start_decision.h"
+#include "app/startup/start_decision.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/switches.h"
+#include "app/startup/switches.h"
 
 namespace vexmoor {
 namespace {

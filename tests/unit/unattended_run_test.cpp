@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/unattended_run.h"
+#include "app/unattended/unattended_run.h"
 #include "platform/run_error.h"
 #include "removal/remove_edge.h"
 #include "removal/stages.h"

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/default_log.h"
-#include "app/folder_rules.h"
-#include "app/leftover_sweep.h"
-#include "app/private_folders.h"
+#include "app/unattended/default_log.h"
+#include "app/program_data/folder_rules.h"
+#include "app/program_data/leftover_sweep.h"
+#include "app/program_data/private_folders.h"
 #include "platform/win32/account.h"
 #include "platform/win32/entries.h"
 #include "platform/win32/unicode.h"

@@ -1,4 +1,4 @@
-#include "app/switches.h"
+#include "app/startup/switches.h"
 
 #include "platform/text.h"
 

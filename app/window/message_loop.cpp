@@ -1,4 +1,4 @@
-#include "app/message_loop.h"
+#include "app/window/message_loop.h"
 
 #include <windows.h>
 

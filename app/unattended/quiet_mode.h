@@ -2,7 +2,7 @@
 // and judge it by its exit code and its log file.
 #pragma once
 
-#include "app/switches.h"
+#include "app/startup/switches.h"
 
 namespace vexmoor::app {
 

@@ -1,4 +1,4 @@
-#include "app/dpi.h"
+#include "app/window/dpi.h"
 
 namespace vexmoor::app {
 namespace {

@@ -1,11 +1,11 @@
-#include "app/log_view.h"
+#include "app/window/log_view.h"
 
 #include <richedit.h>
 
 #include <charconv>
 #include <stdexcept>
 
-#include "app/message_loop.h"
+#include "app/window/message_loop.h"
 #include "platform/win32/unicode.h"
 
 namespace vexmoor::app {

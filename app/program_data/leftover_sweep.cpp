@@ -1,9 +1,9 @@
-#include "app/leftover_sweep.h"
+#include "app/program_data/leftover_sweep.h"
 
 #include <optional>
 #include <vector>
 
-#include "app/private_folders.h"
+#include "app/program_data/private_folders.h"
 #include "platform/run_error.h"
 #include "platform/win32/entries.h"
 #include "platform/win32/files.h"

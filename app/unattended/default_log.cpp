@@ -1,11 +1,11 @@
-#include "app/default_log.h"
+#include "app/unattended/default_log.h"
 
 #include <windows.h>
 
 #include <string_view>
 
-#include "app/folder_rules.h"
-#include "app/private_folders.h"
+#include "app/program_data/folder_rules.h"
+#include "app/program_data/private_folders.h"
 #include "platform/run_error.h"
 #include "platform/win32/entries.h"
 #include "platform/win32/unicode.h"

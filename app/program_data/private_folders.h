@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/folder_rules.h"
+#include "app/program_data/folder_rules.h"
 #include "platform/win32/handles.h"
 
 namespace vexmoor::app {

@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 
 #include <commctrl.h>
 #include <richedit.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "app/layout.h"
+#include "app/window/layout.h"
 #include "platform/win32/unicode.h"
 #include "removal/remove_edge.h"
 #include "resources/resource_ids.h"

@@ -1,4 +1,4 @@
-#include "app/elevation.h"
+#include "app/startup/elevation.h"
 
 #include <windows.h>
 #include <objbase.h>

@@ -1,4 +1,4 @@
-#include "app/folder_rules.h"
+#include "app/program_data/folder_rules.h"
 
 #include "platform/text.h"
 

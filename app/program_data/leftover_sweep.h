@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/folder_rules.h"
+#include "app/program_data/folder_rules.h"
 
 namespace vexmoor::app {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/window_handles.h"
+#include "app/window/window_handles.h"
 #include "removal/progress_log.h"
 
 namespace vexmoor::app {

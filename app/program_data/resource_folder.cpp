@@ -1,12 +1,12 @@
-#include "app/resource_folder.h"
+#include "app/program_data/resource_folder.h"
 
 #include <windows.h>
 
 #include <cstdint>
 #include <string_view>
 
-#include "app/leftover_sweep.h"
-#include "app/private_folders.h"
+#include "app/program_data/leftover_sweep.h"
+#include "app/program_data/private_folders.h"
 #include "platform/run_error.h"
 #include "platform/win32/entries.h"
 #include "platform/win32/handles.h"

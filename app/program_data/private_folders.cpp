@@ -1,4 +1,4 @@
-#include "app/private_folders.h"
+#include "app/program_data/private_folders.h"
 
 #include <objbase.h>
 #include <sddl.h>

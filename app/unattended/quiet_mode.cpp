@@ -1,15 +1,15 @@
-#include "app/quiet_mode.h"
+#include "app/unattended/quiet_mode.h"
 
 #include <windows.h>
 
 #include <string>
 #include <string_view>
 
-#include "app/caller.h"
-#include "app/default_log.h"
-#include "app/elevation.h"
-#include "app/resource_folder.h"
-#include "app/unattended_run.h"
+#include "app/startup/caller.h"
+#include "app/unattended/default_log.h"
+#include "app/startup/elevation.h"
+#include "app/program_data/resource_folder.h"
+#include "app/unattended/unattended_run.h"
 #include "platform/run_error.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/system_views.h"

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "app/dpi.h"
-#include "app/log_view.h"
-#include "app/resource_folder.h"
-#include "app/window_handles.h"
+#include "app/window/dpi.h"
+#include "app/window/log_view.h"
+#include "app/program_data/resource_folder.h"
+#include "app/window/window_handles.h"
 #include "platform/system.h"
 
 namespace vexmoor::app {

@@ -1,4 +1,4 @@
-#include "app/unattended_run.h"
+#include "app/unattended/unattended_run.h"
 
 #include <exception>
 

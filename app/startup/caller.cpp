@@ -1,4 +1,4 @@
-#include "app/caller.h"
+#include "app/startup/caller.h"
 
 #include <windows.h>
 #include <shellapi.h>
