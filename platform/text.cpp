@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace vexmoor {
@@ -52,6 +54,38 @@ bool is_surrogate(char32_t code)
     return code >= 0xD800 && code <= 0xDFFF;
 }
 
+// Unicode's format characters (category Cf, as of Unicode 15): invisible, yet some reorder the
+// text around them (the direction marks, embeddings, overrides and isolates) or hide where a
+// name ends. Sorted, so a binary search finds the range.
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+constexpr Range format_characters[] = {
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+    {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+};
+
+bool is_format_character(char32_t code)
+{
+    const auto after = std::upper_bound(std::begin(format_characters), std::end(format_characters), code,
+                                        [](char32_t c, const Range& range) { return c < range.first; });
+    return after != std::begin(format_characters) && code <= std::prev(after)->last;
+}
+
+// What must not reach the log as itself: what breaks a line (the controls, and the line and
+// paragraph separators), what makes it invalid UTF-8 (a lone surrogate), and what disguises it
+// unseen (a format character: a right-to-left override turns "MicrosoftEdge<RLO>exe.txt" into
+// what reads as another name).
+bool must_be_escaped(char32_t code)
+{
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029 ||
+           is_surrogate(code) || is_format_character(code);
+}
+
 std::string hex(unsigned value, int digits)
 {
     constexpr char digit[] = "0123456789ABCDEF";
@@ -86,8 +120,8 @@ std::string with_visible_escapes(std::string_view name)
             continue;
         }
         const char32_t code = decoded->code;
-        if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || is_surrogate(code))
-            shown += "<U+" + hex(code, 4) + ">";
+        if (must_be_escaped(code))
+            shown += "<U+" + hex(code, code > 0xFFFFF ? 6 : code > 0xFFFF ? 5 : 4) + ">";
         else
             shown.append(name.substr(i, decoded->length));
         i += decoded->length;

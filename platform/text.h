@@ -11,8 +11,10 @@ namespace vexmoor {
 bool is_valid_utf8(std::string_view bytes);
 
 // A name as the log shows it: a name from a place that users write must not forge a line (a CR
-// or LF) or make the log invalid UTF-8 (a lone surrogate, held as WTF-8). Control characters
-// (U+0000 to U+001F, U+007F to U+009F) and lone surrogates become <U+XXXX>, bytes that are no
+// or LF), make the log invalid UTF-8 (a lone surrogate, held as WTF-8) or reorder or hide part
+// of its own line (a bidirectional override, a zero-width character). Control characters
+// (U+0000 to U+001F, U+007F to U+009F), the line and paragraph separators (U+2028, U+2029),
+// format characters (Unicode's Cf) and lone surrogates become <U+XXXX>, bytes that are no
 // character at all <0xNN>; every other character stays as it is.
 std::string with_visible_escapes(std::string_view name);
 

@@ -178,7 +178,7 @@ TEST(IsValidUtf8, AcceptsStrictUtf8Only)
         EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.what;
 }
 
-TEST(WithVisibleEscapes, ShowsControlsLoneSurrogatesAndStrayBytesAndNothingElse)
+TEST(WithVisibleEscapes, ShowsControlsSeparatorsFormatCharactersLoneSurrogatesAndStrayBytesAndNothingElse)
 {
     const struct {
         std::string name;
@@ -189,6 +189,19 @@ TEST(WithVisibleEscapes, ShowsControlsLoneSurrogatesAndStrayBytesAndNothingElse)
         {"MicrosoftEdgeX\r\n\r\nFinished!", "MicrosoftEdgeX<U+000D><U+000A><U+000D><U+000A>Finished!"},
         {std::string("Microsoft\0Edge\t\x1B[31m\x7F", 21), "Microsoft<U+0000>Edge<U+0009><U+001B>[31m<U+007F>"},
         {"C1 \xC2\x85 next line", "C1 <U+0085> next line"},
+        // The edges of the control ranges, and what stands just outside them.
+        {"\x1F \x20 \x7E \xC2\x9F \xC2\xA0", "<U+001F>   ~ <U+009F> \xC2\xA0"},
+        // A name that would break its line without a CR or LF.
+        {"MicrosoftEdge\xE2\x80\xA8" "Finished!\xE2\x80\xA9", "MicrosoftEdge<U+2028>Finished!<U+2029>"},
+        // Format characters: direction marks, embeddings, overrides, isolates, the byte order mark,
+        // and one past the basic plane; their neighbours outside Cf stay.
+        {"MicrosoftEdge\xE2\x80\xAE" "exe.txt", "MicrosoftEdge<U+202E>exe.txt"},
+        {"\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD",
+         "<U+200E><U+200F><U+202A><U+202B><U+202C><U+202D>"},
+        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9 \xD8\x9C \xEF\xBB\xBF \xE2\x80\x8B \xC2\xAD",
+         "<U+2066><U+2067><U+2068><U+2069> <U+061C> <U+FEFF> <U+200B> <U+00AD>"},
+        {"tag \xF3\xA0\x80\x81 \xF3\xA0\x81\xBF", "tag <U+E0001> <U+E007F>"},
+        {"\xE2\x80\xA7 \xE2\x80\xAF \xD8\x9B \xD8\x9D \xEF\xBB\xBC", "\xE2\x80\xA7 \xE2\x80\xAF \xD8\x9B \xD8\x9D \xEF\xBB\xBC"},
         {"lone \xED\xA0\x80 and \xED\xBF\xBF", "lone <U+D800> and <U+DFFF>"},
         {"stray \xFF and cut \xE2\x80", "stray <0xFF> and cut <0xE2><0x80>"},
     };
