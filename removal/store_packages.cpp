@@ -83,7 +83,12 @@ void remove_store_packages(System& system, ProgressLog& log)
     if (!packages.empty()) {
         std::vector<std::string> marked = users;
         marked.push_back(system_account);
-        for (const auto& name : split_crlf(trim(packages))) {
+        for (const auto& line : split_crlf(trim(packages))) {
+            // A blank line is no package: its empty name would make the user's mark the SID's
+            // own key, deleted with every other package's mark under it.
+            const std::string name = trim(line);
+            if (name.empty())
+                continue;
             for (const auto& sid : marked)
                 system.create_machine_key(end_of_life_mark(sid, name));
             system.create_machine_key(appx_store + ("Deprovisioned\\" + name));

@@ -121,6 +121,7 @@ TEST_F(StorePackages, DeletesEveryEdgeEndOfLifeMarkEarlierRunsLeftAndNothingElse
         {"EndOfLife\\S-1-5-21-77-1001\\Microsoft.MicrosoftEdge.Stable_118.0_neutral__8wekyb3d8bbwe", false},
         {"EndOfLife\\S-1-5-18\\microsoft.microsoftedge_44.19041_neutral__8wekyb3d8bbwe", false},
         {"EndOfLife\\S-1-12-1-3523-2948\\Microsoft.MICROSOFTEDGEDevToolsClient_1000_neutral", false},
+        {"EndOfLife\\S-1-5-21-77-1001\\Contoso.MicrosoftEdgeHelper_2.1.0.0_x64__q4d96b2w5wcc2", false},
         {"Deleted\\EndOfLife\\S-1-5-21-77-1002\\Microsoft.MicrosoftEdge.Stable_117.0_neutral__8wekyb3d8bbwe", false},
         {"EndOfLife\\S-1-5-18\\Microsoft.WindowsCalculator_11.2311.0.0_x64__8wekyb3d8bbwe", true},
         {"Deleted\\EndOfLife\\S-1-5-21-77-1002\\Microsoft.Edgeless_1.0_neutral", true},
@@ -187,13 +188,43 @@ TEST_F(StorePackages, StartsPowerShellWithoutTheUsersProfileEveryTime)
     EXPECT_EQ(pc.created_machine_keys()[0], store + "EndOfLife\\" + sid + "\\" + stable);
 }
 
-TEST_F(StorePackages, ReadsTheNamesBetweenCrLfPairsOfTheTrimmedOutput)
+// An empty name would mark and then delete the SID's own key (with every other package's mark
+// under it), run Remove-AppxPackage without a package and log a blank line.
+TEST(StorePackageNames, AreTheTrimmedPiecesBetweenCrLfPairsWithoutEmptyOnes)
 {
-    pc.set_package_query({"\r\n" + stable + "\r\n" + legacy + "\r\n\r\n", 0});
+    const std::string other_mark = store + "EndOfLife\\" + sid + "\\Microsoft.WindowsCalculator_11.2311.0.0_x64__8wekyb3d8bbwe";
+    const struct {
+        const char* what;
+        std::string output;
+        Strings names;
+    } cases[] = {
+        {"one blank line", "\r\n", {}},
+        {"blank lines and blanks", "\r\n \r\n\t\r\n\r\n", {}},
+        {"names around blank lines", "\r\n" + stable + "\r\n\r\n" + legacy + "\r\n\r\n", {stable, legacy}},
+        {"blanks around a name", stable + " \r\n\t" + legacy + "\r\n", {stable, legacy}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc pc;
+        RecordingLog log;
+        pc.set_sid_query({sid + "\r\n", 0});
+        pc.set_package_query({c.output, 0});
+        pc.add_machine_key(other_mark);
 
-    remove_store_packages(pc, log);
+        remove_store_packages(pc, log);
 
-    EXPECT_EQ(log.entries(), (std::vector<Entry>{{" " + stable + "\n", ""}, {" " + legacy + "\n", ""}}));
+        std::vector<Entry> logged;
+        Strings created;
+        for (const auto& name : c.names) {
+            logged.push_back({" " + name + "\n", ""});
+            created.insert(created.end(), {store + "EndOfLife\\" + sid + "\\" + name,
+                                           store + "EndOfLife\\S-1-5-18\\" + name, store + "Deprovisioned\\" + name});
+        }
+        EXPECT_EQ(log.entries(), logged);
+        EXPECT_EQ(pc.created_machine_keys(), created);
+        EXPECT_EQ(pc.children().size(), 2 + 2 * c.names.size());
+        EXPECT_TRUE(pc.has_machine_key(other_mark));
+    }
 }
 
 // Through the whole run, so that the header is seen to be the log's last line.
