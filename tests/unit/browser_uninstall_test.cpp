@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -257,11 +258,15 @@ const std::string webview_start = "run setup.exe --uninstall --msedgewebview --s
 
 TEST(LegacyEdgeFile, IsMadeWhereMissingBeforeTheFirstInstallerAndWhatWasMadeGoesWhenTheStageEnds)
 {
+    const auto gone = [](const std::string& path) {
+        return [path](SimulatedPc& machine) { machine.remove_file(path); };
+    };
     const struct {
         const char* what;
         std::function<void(SimulatedPc&)> state;
         std::vector<std::string> steps;
         std::vector<std::string> left;
+        Entry browser = removed;
     } cases[] = {
         {"Windows 11: neither folder nor file",
          [](SimulatedPc&) {},
@@ -276,17 +281,44 @@ TEST(LegacyEdgeFile, IsMadeWhereMissingBeforeTheFirstInstallerAndWhatWasMadeGoes
          [](SimulatedPc& machine) { machine.add_file(legacy_file); },
          {browser_start, browser_start, webview_start},
          {legacy_folder, legacy_file}},
+        // Outside the EEA the updater's uninstall is refused without it as well.
+        {"the browser gone already: first the updater's installer",
+         gone(edge_install_marker),
+         {"create folder " + legacy_folder, "create file " + legacy_file, browser_start, webview_start,
+          "remove " + legacy_file, "remove folder " + legacy_folder},
+         {},
+         not_found_browser},
+        {"the browser and the updater gone already: first the WebView's installer",
+         [gone](SimulatedPc& machine) {
+             gone(edge_install_marker)(machine);
+             gone(updater_exe)(machine);
+         },
+         {"create folder " + legacy_folder, "create file " + legacy_file, webview_start, "remove " + legacy_file,
+          "remove folder " + legacy_folder},
+         {},
+         not_found_browser},
+        // Another program's file in the folder that was made: the folder stays with it, and
+        // the stage still ends as it would.
+        {"something put in the folder meanwhile",
+         [](SimulatedPc& machine) {
+             machine.at(1, [](SimulatedPc& later) { later.add_file(legacy_folder + R"(\Installer.log)"); });
+         },
+         {"create folder " + legacy_folder, "create file " + legacy_file, browser_start, browser_start, webview_start,
+          "remove " + legacy_file},
+         {legacy_folder, legacy_folder + R"(\Installer.log)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         InstalledPc fixture;
         c.state(fixture.pc);
 
-        uninstall_browser(fixture.pc, fixture.log, src, true);
+        EXPECT_NO_THROW(uninstall_browser(fixture.pc, fixture.log, src, true));
 
         EXPECT_EQ(fixture.legacy_steps(), c.steps);
-        EXPECT_EQ(fixture.saw_legacy_file, (std::vector<bool>{true, true, true}));
-        EXPECT_EQ(fixture.log.entries(), (std::vector<Entry>{removed, webview_header, removed}));
+        const auto starts = std::count_if(c.steps.begin(), c.steps.end(),
+                                          [](const std::string& step) { return step.starts_with("run setup"); });
+        EXPECT_EQ(fixture.saw_legacy_file, std::vector<bool>(static_cast<std::size_t>(starts), true));
+        EXPECT_EQ(fixture.log.entries(), (std::vector<Entry>{c.browser, webview_header, removed}));
         EXPECT_EQ(fixture.pc.paths_under(R"(C:\Windows\SystemApps)"), c.left);
     }
 }
