@@ -233,9 +233,14 @@ ProcessResult run_process(const ProcessRequest& request)
 
     const std::wstring program = widen(command.program);
     std::wstring line = widen(command.line);
+    // Never the folder we were started from, which is often the user's Downloads: a tool or the
+    // installer that looks for a DLL in its current folder would find one of theirs there. The
+    // system folder as every child names it: under WOW64 a 64-bit child finds its own there.
+    const std::wstring current_folder = widen(system_views().system_folder);
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, inherited.has_value(), flags,
-                        const_cast<wchar_t*>(environment.c_str()), nullptr, &startup.StartupInfo, &started)) {
+                        const_cast<wchar_t*>(environment.c_str()), current_folder.c_str(), &startup.StartupInfo,
+                        &started)) {
         throw StartError("cannot start " + command.line + ": " + error_text(GetLastError()));
     }
     const UniqueHandle process(started.hProcess);

@@ -166,6 +166,19 @@ check_legacy_edge_seen() {
         <(for _ in $(seq "$calls"); do echo "$1"; done) <(tr -d '\r' <"$state/setup.legacy")
 }
 
+# Every stand-in the run started recorded its current folder: the system folder each time,
+# never the folder the program was started from (C:\ here), where a DLL could be planted.
+check_children_started_in_system_folder() {
+    local tool starts
+    for tool in setup powershell schtasks takeown icacls; do
+        starts=$(grep -c . "$state/$tool.calls" 2>/dev/null || true)
+        check "each of the $starts $tool starts recorded its current folder" \
+            test "$(grep -c . "$state/$tool.folders" 2>/dev/null)" = "$starts"
+    done
+    check "every child started in the system folder" \
+        diff /dev/null <(cat "$state"/*.folders | tr -d '\r' | grep -vix 'C:\\windows\\system32')
+}
+
 run_values() {
     in_prefix reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' | tr -d '\r' |
         sed -n 's/^    \([^ ]*\) .*/\1/p' | LC_ALL=C sort

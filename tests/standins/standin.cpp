@@ -72,6 +72,11 @@ void record_call(std::string_view tool)
     write_file(state_path(std::string(tool) + ".calls"), narrow(GetCommandLineW()) + "\n", true);
     // Which copy ran: a 32-bit one started on 64-bit Windows acts on the 32-bit views.
     write_file(state_path(std::string(tool) + ".bits"), std::to_string(sizeof(void*) * 8) + "\n", true);
+    // Where it was started: a DLL it looked for in its current folder would come from there.
+    wchar_t folder[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
+    write_file(state_path(std::string(tool) + ".folders"),
+               (length == 0 || length >= MAX_PATH ? std::string("?") : narrow({folder, length})) + "\n", true);
 }
 
 void record_line(std::string_view file_name, std::string_view line)

@@ -18,8 +18,8 @@ bool in_test_world();
 std::string narrow(std::wstring_view text);
 std::wstring widen(std::string_view text);
 
-// Appends this process's whole command line, as UTF-8, as one line to <tool>.calls, and
-// its bitness (32 or 64) as one line to <tool>.bits.
+// Appends this process's whole command line, as UTF-8, as one line to <tool>.calls, its
+// bitness (32 or 64) as one line to <tool>.bits and its current folder to <tool>.folders.
 void record_call(std::string_view tool);
 
 // Appends one line to a record of the stand-in's own (what it saw when it ran).

@@ -147,6 +147,30 @@ TEST(ProcessStartup, ChildSeesTheRequestedShowStateAndStreams)
     }
 }
 
+// Our own current folder is wherever we were started from, often the user's Downloads, where
+// a DLL that a child looks for in its current folder could wait. Programs and interpreter lines
+// alike start in the system folder instead.
+TEST(ProcessStartup, EveryChildStartsInTheSystemFolderWhateverOursIs)
+{
+    const Scratch scratch;
+    wchar_t system_folder[MAX_PATH];
+    ASSERT_NE(GetSystemDirectoryW(system_folder, MAX_PATH), 0u);
+    wchar_t ours[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, ours), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(win32::widen(scratch.folder("Downloads")).c_str()));
+
+    const auto program = run_process(capture_out({helper("current_folder")}));
+    ProcessRequest line;
+    line.shell_line = "cd";
+    line.out = Stream::capture;
+    const auto interpreter = run_process(line);
+
+    SetCurrentDirectoryW(ours);
+    const std::string expected = win32::narrow(system_folder);
+    EXPECT_EQ(program.out, expected);
+    EXPECT_EQ(interpreter.out, expected + "\r\n");
+}
+
 TEST(ProcessExit, StatusIsTheChildsOwnFullValue)
 {
     for (const std::uint32_t status : {0u, 1u, 255u, 256u, 65535u, 0x7FFFFFFFu, 0xC0000409u, 0xFFFFFFFEu}) {
