@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "platform/run_error.h"
 #include "platform/win32/handles.h"
@@ -80,14 +82,43 @@ private:
     std::string path_;  // for messages
 };
 
+// A key that is a registry link holds where it leads in this value, of this type.
+bool is_link(HKEY key)
+{
+    DWORD type = REG_NONE;
+    return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+           type == REG_LINK;
+}
+
+// A user's hive is theirs to write, registry links included: one in place of their Run key, or
+// of a key on the way to it, would lead us, elevated, to delete values in a key of their
+// choosing (another user's, the machine's). So the key is opened one name at a time, each as
+// itself, and a link anywhere on the way fails the open, as a missing key does.
 std::unique_ptr<OpenKey> open_key(HKEY root, const std::string& root_name, const std::string& subkey)
 {
     const std::string path = root_name + "\\" + subkey;
-    HKEY key = nullptr;
-    const LSTATUS status =
-        RegOpenKeyExW(root, widen_terminated(subkey).c_str(), 0, KEY_ALL_ACCESS | native_view, &key);
-    UniqueKey opened(key);
-    check(status, "cannot open registry key " + path);
+    const std::string what = "cannot open registry key " + path;
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at <= subkey.size();) {
+        const std::size_t end = std::min(subkey.find('\\', at), subkey.size());
+        if (end > at)
+            names.push_back(subkey.substr(at, end - at));
+        at = end + 1;
+    }
+    if (names.empty())
+        throw RunError(what + ": no key is named");
+    UniqueKey opened;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const REGSAM access = i + 1 == names.size() ? KEY_ALL_ACCESS : KEY_QUERY_VALUE;
+        HKEY key = nullptr;
+        const LSTATUS status = RegOpenKeyExW(opened ? opened.get() : root, widen_terminated(names[i]).c_str(),
+                                             REG_OPTION_OPEN_LINK, access | native_view, &key);
+        UniqueKey next(key);
+        check(status, what);
+        if (is_link(next.get()))
+            throw RunError(what + ": " + names[i] + " is a registry link, which is not followed");
+        opened = std::move(next);
+    }
     return std::make_unique<UserKey>(std::move(opened), path);
 }
 

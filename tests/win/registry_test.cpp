@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/run_error.h"
+#include "platform/win32/account.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/unicode.h"
 
@@ -193,6 +194,71 @@ TEST(UserKey, FailuresAreErrors)
     } catch (const RunError& error) {
         EXPECT_THAT(error.what(), HasSubstr("HKEY_CURRENT_USER\\" + test.subkey() + "\\Missing"));
     }
+}
+
+// A registry link under HKEY_CURRENT_USER, made as a standard user could make one in their own
+// hive, leading to target (a path below HKEY_CURRENT_USER); removed as itself, never through
+// it, before the test's key goes.
+class RegistryLink {
+public:
+    RegistryLink(std::string subkey, const std::string& target) : subkey_(std::move(subkey))
+    {
+        HKEY link = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, widen(subkey_).c_str(), 0, nullptr,
+                                  REG_OPTION_VOLATILE | REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK,
+                                  nullptr, &link, nullptr),
+                  ERROR_SUCCESS);
+        const std::wstring to = widen("\\Registry\\User\\" + win32::account_sid() + "\\" + target);
+        EXPECT_EQ(RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(to.data()),
+                                 static_cast<DWORD>(to.size() * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+        RegCloseKey(link);
+    }
+    RegistryLink(const RegistryLink&) = delete;
+    RegistryLink& operator=(const RegistryLink&) = delete;
+    ~RegistryLink()
+    {
+        HKEY link = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, widen(subkey_).c_str(), REG_OPTION_OPEN_LINK, DELETE, &link) ==
+            ERROR_SUCCESS) {
+            RegDeleteKeyW(link, L"");
+            RegCloseKey(link);
+        }
+    }
+
+private:
+    std::string subkey_;
+};
+
+// A user who makes their Run key, or a key on the way to it, a link to another key would have
+// us delete the MicrosoftEdge values there: neither the current user's key nor a hive's is
+// opened through one, and what it leads to keeps its values.
+TEST(UserKey, IsNotOpenedThroughARegistryLinkOnTheWay)
+{
+    const TestKey test(HKEY_CURRENT_USER);
+    const std::string target = test.subkey() + "\\Target\\Run";
+    HKEY made = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, widen(target).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &made,
+                              nullptr),
+              ERROR_SUCCESS);
+    const DWORD data = 1;
+    RegSetValueExW(made, L"MicrosoftEdgeAutoLaunch_X", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
+    RegCloseKey(made);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, widen(test.subkey() + "\\User").c_str(), 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &made, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+    const RegistryLink run_link(test.subkey() + "\\User\\Run", target);
+    const RegistryLink way_link(test.subkey() + "\\Way", test.subkey() + "\\Target");
+
+    for (const char* through : {"\\User\\Run", "\\Way\\Run"}) {
+        SCOPED_TRACE(through);
+        EXPECT_THROW(win32::open_user_key(test.subkey() + through), RunError);
+        EXPECT_THROW(win32::open_hive_key(win32::account_sid(), test.subkey() + through), RunError);
+    }
+    const auto plain = win32::open_hive_key(win32::account_sid(), target);
+    ASSERT_EQ(plain->value_count(), 1u);
+    EXPECT_EQ(plain->value_name(0), "MicrosoftEdgeAutoLaunch_X");
 }
 
 }  // namespace
