@@ -68,18 +68,25 @@ AccountName account_name()
     return account;
 }
 
-void enable_privilege(const wchar_t* name)
+EnabledPrivilege::EnabledPrivilege(const wchar_t* name) : token_(own_token(TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY))
 {
-    const UniqueHandle token = own_token(TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY);
     TOKEN_PRIVILEGES privileges{};
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
     if (!LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid))
         throw RunError("cannot look up the privilege " + narrow(name) + ": " + error_text(GetLastError()));
-    // Succeeds even when the token lacks the privilege; only the last error tells.
-    if (!AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr) ||
+    // Succeeds even when the token lacks the privilege; only the last error tells. The state
+    // before comes back for the privilege only when this call changed it.
+    DWORD size = 0;
+    if (!AdjustTokenPrivileges(token_.get(), FALSE, &privileges, sizeof(previous_), &previous_, &size) ||
         GetLastError() == ERROR_NOT_ALL_ASSIGNED)
         throw RunError("cannot turn on the privilege " + narrow(name) + ": " + error_text(GetLastError()));
+}
+
+EnabledPrivilege::~EnabledPrivilege()
+{
+    if (previous_.PrivilegeCount > 0)
+        AdjustTokenPrivileges(token_.get(), FALSE, &previous_, 0, nullptr, nullptr);
 }
 
 }  // namespace vexmoor::win32

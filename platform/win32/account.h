@@ -21,8 +21,20 @@ struct AccountName {
 };
 AccountName account_name();
 
-// Turns on a privilege the token holds but has off (SeTakeOwnershipPrivilege and the like);
-// throws when the token lacks it.
-void enable_privilege(const wchar_t* name);
+// A privilege the token holds (SeTakeOwnershipPrivilege and the like), on for as long as this
+// lives; the state it had before comes back when it goes. Each is on only around the calls
+// that need it: left on, it would stand behind every later open and every later run of the
+// window. Throws RunError when the token lacks it.
+class EnabledPrivilege {
+public:
+    explicit EnabledPrivilege(const wchar_t* name);
+    EnabledPrivilege(const EnabledPrivilege&) = delete;
+    EnabledPrivilege& operator=(const EnabledPrivilege&) = delete;
+    ~EnabledPrivilege();
+
+private:
+    UniqueHandle token_;
+    TOKEN_PRIVILEGES previous_{};  // no privilege in it when it was on already
+};
 
 }  // namespace vexmoor::win32

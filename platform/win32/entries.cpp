@@ -147,7 +147,7 @@ UniqueHandle create_relative(HANDLE folder, std::wstring_view name, DWORD access
     IO_STATUS_BLOCK status_block{};
     HANDLE entry = nullptr;
     const NTSTATUS status = nt.create_file(&entry, access | SYNCHRONIZE, &attributes, &status_block, nullptr, 0, share,
-                                           disposition, synchronous | for_backup | open_link_itself | options, nullptr, 0);
+                                           disposition, synchronous | open_link_itself | options, nullptr, 0);
     if (status < 0) {
         SetLastError(nt.status_to_dos_error(status));
         return {};
@@ -157,9 +157,10 @@ UniqueHandle create_relative(HANDLE folder, std::wstring_view name, DWORD access
 
 }  // namespace
 
-UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share)
+UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share, Intent intent)
 {
-    return create_relative(folder, name, access, share, open_existing, 0, nullptr);
+    return create_relative(folder, name, access, share, open_existing, intent == Intent::backup ? for_backup : 0,
+                           nullptr);
 }
 
 UniqueHandle create_in_folder(HANDLE folder, std::wstring_view name, NewEntry kind, DWORD access, DWORD share,

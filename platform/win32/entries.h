@@ -75,10 +75,16 @@ std::optional<std::string> owner_of(HANDLE entry);
 // Anything we cannot read counts as a mount point, which is never entered.
 bool is_junction(HANDLE link);
 
+// Whether an open asks for what the backup and restore privileges grant, past the entry's
+// rules (FILE_OPEN_FOR_BACKUP_INTENT). Only an open that needs it does, while one of them is on
+// (see EnabledPrivilege): any other stays within the rules.
+enum class Intent { plain, backup };
+
 // The entry name (one component, no separator) in the folder open on folder, opened as itself
 // relative to that handle: whatever happens to the folder's path meanwhile, it is this folder's
 // entry. Null, with the thread's last error set, when it cannot be opened.
-UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share = share_all);
+UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share = share_all,
+                            Intent intent = Intent::plain);
 
 enum class NewEntry { file, folder };
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/paths.h"
@@ -29,7 +30,7 @@ namespace {
 // the link; Windows shows the link either way. Null with the last error ERROR_FILE_NOT_FOUND
 // when there is no such entry of that kind; null with the open's error when it cannot be opened.
 UniqueHandle open_plain_entry(HANDLE folder, const std::string& folder_path, std::wstring_view name,
-                              bool want_folder, DWORD access)
+                              bool want_folder, DWORD access, Intent intent = Intent::plain)
 {
     const auto not_there = [] {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -42,7 +43,7 @@ UniqueHandle open_plain_entry(HANDLE folder, const std::string& folder_path, std
     });
     if (listed == entries.end() || is_reparse_point(listed->attributes) || is_directory(listed->attributes) != want_folder)
         return not_there();
-    UniqueHandle entry = open_in_folder(folder, listed->name, access);
+    UniqueHandle entry = open_in_folder(folder, listed->name, access, share_all, intent);
     if (!entry)
         return entry;
     const auto facts = facts_of(entry.get());
@@ -106,10 +107,23 @@ bool remove_plain_file(const std::string& path)
     }
     if (!folder)
         return false;
-    const UniqueHandle file = open_plain_entry(folder.get(), folder_path, parts.back(), false,
-                                               DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+    constexpr DWORD to_delete = DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    UniqueHandle file = open_plain_entry(folder.get(), folder_path, parts.back(), false, to_delete);
+    DWORD error = file ? ERROR_SUCCESS : GetLastError();
+    if (error == ERROR_ACCESS_DENIED) {
+        // A file that only the restore privilege could make (the old Edge's, in a folder whose
+        // rules refuse administrators) goes only through a handle opened for backup, with it on.
+        std::optional<EnabledPrivilege> restore;
+        try {
+            restore.emplace(SE_RESTORE_NAME);
+        } catch (const RunError&) {
+        }
+        if (restore) {
+            file = open_plain_entry(folder.get(), folder_path, parts.back(), false, to_delete, Intent::backup);
+            error = file ? ERROR_SUCCESS : GetLastError();
+        }
+    }
     if (!file) {
-        const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             return false;
         throw_removal_error(path, error);
@@ -130,7 +144,7 @@ void create_empty_file(const std::string& path)
         // A folder that only Windows's installer may write to (the system apps' own) still takes
         // a new file from an administrator through the restore privilege.
         try {
-            enable_privilege(SE_RESTORE_NAME);
+            const EnabledPrivilege restore(SE_RESTORE_NAME);
             file = create(FILE_FLAG_BACKUP_SEMANTICS);
         } catch (const RunError&) {
             SetLastError(ERROR_ACCESS_DENIED);

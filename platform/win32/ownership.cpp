@@ -5,6 +5,7 @@
 #include <sddl.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/run_error.h"
 #include "platform/win32/account.h"
@@ -33,12 +34,13 @@ std::optional<std::string> owner_of(HANDLE entry)
 void take_ownership_tree(const std::string& path)
 {
     // The privilege lets an administrator take what no rule on the entry grants it.
-    enable_privilege(SE_TAKE_OWNERSHIP_NAME);
+    const EnabledPrivilege take_ownership(SE_TAKE_OWNERSHIP_NAME);
     // And this one lets it list a folder whose rules do not let it in yet (through handles
     // opened with backup semantics, as every one here is). Without it, such a folder cannot be
     // gone through and is reported.
+    std::optional<EnabledPrivilege> backup;
     try {
-        enable_privilege(SE_BACKUP_NAME);
+        backup.emplace(SE_BACKUP_NAME);
     } catch (const RunError&) {
     }
     BYTE administrators[SECURITY_MAX_SID_SIZE];
