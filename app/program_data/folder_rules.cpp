@@ -39,22 +39,4 @@ bool may_sweep(const LeftoverFolder& folder)
     return true;
 }
 
-LogFolderStep log_folder_step(Shape shape, std::string_view owner)
-{
-    if (shape == Shape::missing)
-        return LogFolderStep::make;
-    if (shape == Shape::plain_folder && is_trusted_owner(owner))
-        return LogFolderStep::keep;
-    return LogFolderStep::move_aside_and_make;
-}
-
-std::string moved_aside_name(std::string_view name, std::string_view guid)
-{
-    std::string moved(name);
-    moved += '.';
-    moved += guid;
-    moved += ".moved";
-    return moved;
-}
-
 }  // namespace vexmoor

@@ -39,16 +39,4 @@ struct LeftoverFolder {
 // setup.exe), or nothing.
 bool may_sweep(const LeftoverFolder& folder);
 
-// What to do with a folder of the default log's path before the log is written into it.
-enum class LogFolderStep {
-    make,                 // nothing stands there
-    keep,                 // a plain folder of Administrators or SYSTEM
-    move_aside_and_make,  // anything else: a user's folder, a link, a file, an unreadable owner
-};
-
-LogFolderStep log_folder_step(Shape shape, std::string_view owner);
-
-// The name an entry in the way is moved aside to, beside it: "<name>.<guid>.moved".
-std::string moved_aside_name(std::string_view name, std::string_view guid);
-
 }  // namespace vexmoor

@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
-#include <string_view>
+#include <string>
 
-#include "app/program_data/folder_rules.h"
 #include "app/program_data/private_folders.h"
 #include "platform/run_error.h"
 #include "platform/win32/entries.h"
@@ -13,83 +12,40 @@
 namespace vexmoor::app {
 namespace {
 
-[[noreturn]] void fail(const std::string& what, const std::wstring& path, DWORD code)
+// From Windows itself: %SystemRoot% in the environment is whatever the user who started us set.
+std::wstring windows_folder()
 {
-    throw RunError(what + " " + win32::narrow(path) + ": " + win32::error_text(code));
-}
-
-bool is_missing(DWORD error)
-{
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    wchar_t buffer[MAX_PATH];
+    const UINT length = GetSystemWindowsDirectoryW(buffer, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        throw RunError("cannot find the Windows folder: " + win32::error_text(GetLastError()));
+    return std::wstring(buffer, length);
 }
 
 }  // namespace
 
-win32::UniqueHandle held_private_folder(HANDLE parent, const std::wstring& parent_path, std::wstring_view name)
-{
-    const std::wstring path = win32::child_path(parent_path, name);
-    // Whoever put something there can put it back between the move and the making: a few tries.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        // DELETE, to move it aside through this very handle should it not be kept.
-        win32::UniqueHandle standing =
-            win32::open_in_folder(parent, name, DELETE | READ_CONTROL | held_access, held_sharing);
-        if (!standing && GetLastError() == ERROR_ACCESS_DENIED) {
-            // A user's folder may shut out everyone but its owner; it is moved aside all the same
-            // (ProgramData lets Administrators and SYSTEM delete and so rename what is in it),
-            // with its owner unread.
-            standing = win32::open_in_folder(parent, name, DELETE | FILE_READ_ATTRIBUTES, held_sharing);
-        }
-        Shape shape = Shape::missing;
-        std::string owner;
-        if (standing) {
-            const auto facts = win32::facts_of(standing.get());
-            if (!facts)
-                fail("cannot read", path, GetLastError());
-            shape = shape_of(facts->attributes);
-            owner = win32::owner_of(standing.get()).value_or("");
-        } else if (!is_missing(GetLastError())) {
-            fail("cannot open the folder", path, GetLastError());
-        }
-        switch (log_folder_step(shape, owner)) {
-        case LogFolderStep::keep:
-            return standing;
-        case LogFolderStep::move_aside_and_make:
-            // Through the handle checked, not by path: what moves is what was judged, and it
-            // lands beside it, in the folder held above.
-            win32::rename_in_folder(win32::narrow(path), standing.get(), parent,
-                                    win32::widen(moved_aside_name(win32::narrow(name), win32::narrow(new_guid()))));
-            standing.reset();
-            break;
-        case LogFolderStep::make:
-            break;
-        }
-        if (auto made = create_private_folder(parent, name))
-            return made;
-        if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)
-            fail("cannot create the folder", path, GetLastError());
-    }
-    throw RunError("cannot create the folder " + win32::narrow(path) + ": something else keeps taking its place");
-}
-
 LogFile create_default_log()
 {
-    const std::wstring root_path = program_data();
-    const auto root = open_folder(root_path);
-    const auto vexmoor = held_private_folder(root.get(), root_path, L"Vexmoor");
-    const std::wstring vexmoor_path = win32::child_path(root_path, L"Vexmoor");
-    const auto logs = held_private_folder(vexmoor.get(), vexmoor_path, L"Logs");
-    const std::wstring path = win32::child_path(win32::child_path(vexmoor_path, L"Logs"), L"vexmoor.log");
-
-    LogFile log{win32::narrow(path), {}};
-    // The last run's log goes first, as itself (a link as the link), and the new one must be new.
-    if (const auto last = win32::open_in_folder(logs.get(), L"vexmoor.log", DELETE | FILE_READ_ATTRIBUTES))
-        win32::delete_through(log.path, last.get());
-    else if (!is_missing(GetLastError()))
-        fail("cannot replace the log", path, GetLastError());
-    log.file = win32::create_in_folder(logs.get(), L"vexmoor.log", win32::NewEntry::file, GENERIC_WRITE, FILE_SHARE_READ);
-    if (!log.file)
-        fail("cannot write the log", path, GetLastError());
-    return log;
+    const std::wstring logs_path = win32::child_path(windows_folder(), L"Logs");
+    const auto logs = open_folder(logs_path);
+    const std::wstring path = win32::child_path(logs_path, L"Vexmoor");
+    // Held without delete sharing, as our folders are, so that nothing swaps it meanwhile. What
+    // stands there was put by an administrator; a link or a file is still not written through.
+    CheckedEntry vexmoor = open_checked(logs.get(), logs_path, L"Vexmoor", held_access, held_sharing);
+    switch (vexmoor.shape) {
+    case Shape::plain_folder:
+        break;
+    case Shape::missing:
+        vexmoor.handle = create_private_folder(logs.get(), L"Vexmoor");
+        if (!vexmoor.handle)
+            throw RunError("cannot create the folder " + win32::narrow(path) + ": " +
+                           win32::error_text(GetLastError()));
+        break;
+    case Shape::link:
+    case Shape::plain_file:
+        throw RunError("cannot write the log in " + win32::narrow(path) + ": it is not a plain folder");
+    }
+    return replace_log_in(vexmoor.handle.get(), path, L"vexmoor.log");
 }
 
 }  // namespace vexmoor::app

@@ -12,15 +12,14 @@
 #include "app/unattended/unattended_run.h"
 #include "platform/run_error.h"
 #include "platform/win32/handles.h"
-#include "platform/win32/system_views.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_system.h"
 
 namespace vexmoor::app {
 namespace {
 
-// A /log path made full from the current folder, in the native view as every path the run
-// names: under WOW64 one in the system folder must not land in SysWOW64.
+// A /log path made full from the current folder. It stays as given otherwise: the native view
+// of a path in the system folder is taken where it is opened.
 std::wstring full_log_path(const std::string& given)
 {
     const std::wstring wide = win32::widen_terminated(given);
@@ -31,7 +30,7 @@ std::wstring full_log_path(const std::string& given)
             throw RunError("cannot use the log path " + given + ": " + win32::error_text(GetLastError()));
         if (length < full.size()) {
             full.resize(length);
-            return win32::native_wide_path(win32::narrow(full));
+            return full;
         }
         full.resize(length);
     }
@@ -41,20 +40,7 @@ LogFile open_log(const Switches& switches)
 {
     if (switches.log_path.empty())
         return create_default_log();
-    const std::wstring path = full_log_path(switches.log_path);
-    LogFile log{win32::narrow(path), {}};
-    // The last run's log goes first, and the new one must be new: what stands there may be a
-    // link put in its place, and we run elevated; it must not be written through.
-    if (!DeleteFileW(path.c_str())) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-            throw RunError("cannot replace the log " + log.path + ": " + win32::error_text(error));
-    }
-    log.file = win32::own_file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!log.file)
-        throw RunError("cannot write the log " + log.path + ": " + win32::error_text(GetLastError()));
-    return log;
+    return replace_log_at(full_log_path(switches.log_path));
 }
 
 }  // namespace

@@ -108,33 +108,5 @@ TEST(MaySweep, OnlyOurOwnPlainFolderHoldingNothingButAPlainSetupExe)
     }
 }
 
-// A folder of the log's path that a user made, or a link, or a file in its place, would let the
-// user read and edit the log, send the write elsewhere, or end every run with exit code 2.
-TEST(LogFolderStep, KeepsOnlyAPlainFolderOfAdministratorsOrSystemAndMovesAnythingElseAside)
-{
-    const struct {
-        const char* what;
-        Shape shape;
-        std::string owner;
-        LogFolderStep step;
-    } cases[] = {
-        {"nothing there", Shape::missing, "", LogFolderStep::make},
-        {"made by an earlier run", Shape::plain_folder, administrators, LogFolderStep::keep},
-        {"made by an earlier run as SYSTEM", Shape::plain_folder, system_account, LogFolderStep::keep},
-        {"made by the user", Shape::plain_folder, the_user, LogFolderStep::move_aside_and_make},
-        {"made by another user", Shape::plain_folder, another_user, LogFolderStep::move_aside_and_make},
-        {"owned by TrustedInstaller", Shape::plain_folder, trusted_installer, LogFolderStep::move_aside_and_make},
-        {"an owner that could not be read", Shape::plain_folder, "", LogFolderStep::move_aside_and_make},
-        {"a junction the user made", Shape::link, the_user, LogFolderStep::move_aside_and_make},
-        {"a link even of Administrators", Shape::link, administrators, LogFolderStep::move_aside_and_make},
-        {"a file the user made", Shape::plain_file, the_user, LogFolderStep::move_aside_and_make},
-        {"a file of Administrators", Shape::plain_file, administrators, LogFolderStep::move_aside_and_make},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(log_folder_step(c.shape, c.owner), c.step);
-    }
-}
-
 }  // namespace
 }  // namespace vexmoor

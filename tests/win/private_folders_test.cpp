@@ -1,7 +1,7 @@
 // Folders of ours under ProgramData, in a scratch folder standing in for it: the sweep of
-// leftover resource folders and the default log's folders. Wine reads every owner as the
-// token's user, which the rules never trust: the sweep's own rule shows that here, and a rule
-// that reads that owner as Administrators shows what the sweep does with the rest.
+// leftover resource folders. Wine reads every owner as the token's user, which the rules never
+// trust: the sweep's own rule shows that here, and a rule that reads that owner as
+// Administrators shows what the sweep does with the rest.
 #include <windows.h>
 
 #include <string>
@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/unattended/default_log.h"
 #include "app/program_data/folder_rules.h"
 #include "app/program_data/leftover_sweep.h"
 #include "app/program_data/private_folders.h"
@@ -41,23 +40,6 @@ void make_file(const std::string& path, const std::string& content = "x")
     DWORD written = 0;
     WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     CloseHandle(file);
-}
-
-// Entries of folder whose names start with prefix.
-std::vector<std::string> named(const std::string& folder, const std::string& prefix)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW(widen(folder + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::string name = narrow(found.cFileName);
-        if (name != "." && name != ".." && name.starts_with(prefix))
-            names.push_back(name);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    return names;
 }
 
 bool owned_by_administrators_where_wine_says_the_user(LeftoverFolder folder)
@@ -139,53 +121,6 @@ TEST(LeftoverSweep, PassesByTheFolderOfARunningInstance)
     held.reset();  // the instance has ended without removing it
     sweep(scratch.path(), true);
     EXPECT_FALSE(present(scratch.path() + "\\" + name));
-}
-
-// Wine reads every folder as the user's, so what stands there is moved aside every time: the
-// owner that keeps a folder is shown on the host (LogFolderStep). A link in the place is left
-// out: Wine moves what it leads to, where Windows moves a link opened as itself.
-TEST(HeldPrivateFolder, MovesAsideWhateverStandsInItsPlaceWithAllItHoldsAndMakesItAnew)
-{
-    const Scratch scratch;
-    const std::string& root = scratch.path();
-    make_folder(root + "\\Folder");
-    make_folder(root + "\\Folder\\vexmoor.log");
-    make_file(root + "\\Folder\\vexmoor.log\\canary.txt", "planted");
-    make_file(root + "\\File", "planted");
-    const auto parent = app::open_folder(widen(root));
-    const struct {
-        std::string name;
-        bool was_there;
-        std::string kept;  // what it held, below its moved name
-    } cases[] = {
-        {"Missing", false, ""},
-        {"Folder", true, "vexmoor.log\\canary.txt"},
-        {"File", true, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto held = app::held_private_folder(parent.get(), widen(root), widen(c.name));
-        ASSERT_TRUE(held);
-        const auto facts = win32::facts_of(held.get());
-        ASSERT_TRUE(facts);
-        EXPECT_TRUE(win32::is_plain_folder(facts->attributes));
-        EXPECT_EQ(named(root + "\\" + c.name, ""), std::vector<std::string>{}) << "made anew: empty";
-        const auto moved = named(root, c.name + ".");
-        ASSERT_EQ(moved.size(), c.was_there ? 1u : 0u);
-        if (!c.was_there)
-            continue;
-        // "<name>.<GUID>.moved", the GUID written as a resource folder's is.
-        EXPECT_TRUE(is_resource_folder_name("Vexmoor-" + moved[0].substr(c.name.size() + 1, 36))) << moved[0];
-        EXPECT_EQ(moved[0].substr(c.name.size() + 37), ".moved");
-        if (!c.kept.empty()) {
-            EXPECT_TRUE(present(root + "\\" + moved[0] + "\\" + c.kept));
-        }
-    }
-
-    // Held without delete sharing: nobody can rename or remove it, or swap it for a link.
-    const auto held = app::held_private_folder(parent.get(), widen(root), L"Missing");
-    EXPECT_FALSE(MoveFileExW(widen(root + "\\Missing").c_str(), widen(root + "\\Other").c_str(), 0));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
 }
 
 }  // namespace
