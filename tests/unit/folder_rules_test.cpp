@@ -54,8 +54,19 @@ TEST(ResourceFolderName, IsVexmoorAndAnUpperCaseGuidExactly)
         {"Vexmoor-0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", false},
         {"Vexmoor-{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", false},
         {"Vexmoor-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0x", false},
+        // One character too long or too short, every one of them a hex digit.
+        {"Vexmoor-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F00", false},
         {"Vexmoor-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F", false},
+        // A character just outside each range of hex digits.
+        {"Vexmoor-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1G0", false},
+        {"Vexmoor-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1@0", false},
+        {"Vexmoor-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1:0", false},
+        {"Vexmoor-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1/0", false},
+        // The right length with a dash out of place.
         {"Vexmoor-0F1E2D3C4B5A-6978-8796-A5B4C3D2E1F0-", false},
+        {"Vexmoor-0F1E2D3C04B5A-6978-8796-A5B4C3D2E1F0", false},
+        {"Vexmoor-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1-0", false},
+        {"Vexmoor-0F1E2D3-C4B5A-6978-8796-A5B4C3D2E1F0", false},
         {"vexmoor-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0", false},
         {"Vexmoor-Notes", false},
         {"Vexmoor", false},
