@@ -1,5 +1,5 @@
-// Keeps a file of the simulated installation open with no sharing at all, as a program that
-// has it in use would, so that nothing else can delete it meanwhile.
+// Keeps a file or folder of the simulated installation open with no sharing at all, as a
+// program that has it in use would, so that nothing else can delete or rename it meanwhile.
 //   hold_file PATH
 // Writes C:\vexmoor-test\held once the file is open, then waits until C:\vexmoor-test\release
 // exists (at most five minutes) and lets go. Acts only inside a simulated installation.
@@ -21,7 +21,7 @@ int wmain(int argc, wchar_t** argv)
     if (argc != 2)
         return 2;
     const HANDLE file =
-        CreateFileW(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 3;
     const HANDLE held = CreateFileW(L"C:\\vexmoor-test\\held", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
