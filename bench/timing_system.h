@@ -42,6 +42,8 @@ struct TimingSystem final : System {
     std::optional<FolderId> folder_id(const std::string& path) override { return inner->folder_id(path); }
     void remove_file(const std::string& path) override { inner->remove_file(path); }
     bool remove_plain_file(const std::string& path) override { return inner->remove_plain_file(path); }
+    Removal remove_users_file(const std::string& path) override { return inner->remove_users_file(path); }
+    std::unique_ptr<HeldFolder> hold_folder(const std::string& path) override { return inner->hold_folder(path); }
     void create_empty_file(const std::string& path) override { inner->create_empty_file(path); }
     void create_folder(const std::string& path) override { inner->create_folder(path); }
     void remove_empty_folder(const std::string& path) override { inner->remove_empty_folder(path); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,34 @@ struct FolderId {
     auto operator<=>(const FolderId&) const = default;
 };
 
+// What became of a file removed where users write.
+enum class Removal {
+    removed,
+    passed_by,    // not there, or no plain file by the time it was opened (a link, a folder): untouched
+    not_removed,  // a plain file that could not go (another program holds it, its rules refuse): left
+};
+
+// A folder held open through a handle checked to be the folder it was opened as. What is done
+// in it is done relative to that handle, whatever becomes of its path meanwhile. Closed when
+// destroyed.
+class HeldFolder {
+public:
+    virtual ~HeldFolder() = default;
+    virtual FolderId id() = 0;
+    // Every entry, read in full through the handle; throws when it cannot be read.
+    virtual std::vector<FolderEntry> entries() = 0;
+    // The subfolder name, as the last entries() listed it, opened relative to this folder and
+    // held: a plain folder as itself; a junction only when enter_junction says yes to its owner
+    // (SID text, empty when it cannot be read), which is read through a handle on the junction
+    // itself, held so that the junction cannot be swapped before the folder it leads to is open.
+    // Nothing when it is neither, is no longer what was listed, or cannot be opened.
+    virtual std::unique_ptr<HeldFolder> open_subfolder(
+        const std::string& name, const std::function<bool(const std::string& owner)>& enter_junction) = 0;
+    // The plain file name, as the last entries() listed it, opened as itself relative to this
+    // folder; read-only is cleared through that handle, then the file is deleted through it.
+    virtual Removal remove_file(const std::string& name) = 0;
+};
+
 // A registry key held open under HKEY_CURRENT_USER. Closed when destroyed.
 class OpenKey {
 public:
@@ -93,6 +122,13 @@ public:
     // entry is missing, a link or a folder. Throws when the file cannot be removed. Not for
     // paths in the system folder.
     virtual bool remove_plain_file(const std::string& path) = 0;
+    // As remove_plain_file, for a file that a user may have marked read-only or may hold open (a
+    // Desktop shortcut): read-only is cleared through the file's own handle before it is deleted
+    // through it, and a plain file that still cannot go is left and said so, never thrown.
+    virtual Removal remove_users_file(const std::string& path) = 0;
+    // The plain folder at path, held (see HeldFolder); nothing when it is missing, no plain
+    // folder, or cannot be opened.
+    virtual std::unique_ptr<HeldFolder> hold_folder(const std::string& path) = 0;
     // Makes an empty file where nothing stands (what stands there is never opened or replaced);
     // its folder must exist. Throws when it cannot.
     virtual void create_empty_file(const std::string& path) = 0;

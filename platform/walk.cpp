@@ -1,6 +1,8 @@
 #include "platform/walk.h"
 
+#include <memory>
 #include <set>
+#include <string_view>
 
 #include "platform/paths.h"
 #include "platform/run_error.h"
@@ -38,6 +40,69 @@ void walk_tree(System& system, const std::string& top, const std::function<void(
         }
         visit(folder);
         pending.insert(pending.end(), enter.rbegin(), enter.rend());
+    }
+}
+
+namespace {
+
+// The accounts only Windows and administrators act as: whatever they own, no standard user made.
+bool is_trusted_junction_owner(const std::string& sid)
+{
+    constexpr std::string_view trusted[] = {
+        "S-1-5-18",      // SYSTEM
+        "S-1-5-32-544",  // Administrators
+        "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",  // TrustedInstaller
+    };
+    for (const auto owner : trusted) {
+        if (sid == owner)
+            return true;
+    }
+    return false;
+}
+
+// A subfolder waiting for its turn, with the held folder it is to be opened in.
+struct PendingFolder {
+    std::shared_ptr<HeldFolder> parent;  // none for the top
+    std::string name;
+    std::string path;
+};
+
+}  // namespace
+
+void walk_held_tree(System& system, const std::string& top,
+                    const std::function<void(HeldFolder& folder, const WalkedFolder& listing)>& visit)
+{
+    std::set<FolderId> seen;
+    // Depth first without recursion, as walk_tree; a pending subfolder keeps its parent held.
+    std::vector<PendingFolder> pending{{nullptr, {}, top}};
+    while (!pending.empty()) {
+        const PendingFolder next = std::move(pending.back());
+        pending.pop_back();
+
+        std::shared_ptr<HeldFolder> folder =
+            next.parent ? next.parent->open_subfolder(next.name, is_trusted_junction_owner) : system.hold_folder(next.path);
+        if (!folder || !seen.insert(folder->id()).second)
+            continue;
+        std::vector<FolderEntry> entries;
+        try {
+            entries = folder->entries();
+        } catch (const RunError&) {
+            continue;
+        }
+
+        WalkedFolder listing{next.path, {}, {}};
+        std::vector<PendingFolder> enter;
+        for (auto& entry : entries) {
+            if (entry.kind == EntryKind::file) {
+                listing.files.push_back(std::move(entry.name));
+                continue;
+            }
+            if (entry.kind != EntryKind::link)
+                enter.push_back({folder, entry.name, join_path(next.path, entry.name)});
+            listing.folders.push_back(std::move(entry.name));
+        }
+        visit(*folder, listing);
+        pending.insert(pending.end(), std::make_move_iterator(enter.rbegin()), std::make_move_iterator(enter.rend()));
     }
 }
 

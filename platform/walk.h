@@ -22,6 +22,14 @@ struct WalkedFolder {
 // visited twice, so a junction loop ends.
 void walk_tree(System& system, const std::string& top, const std::function<void(const WalkedFolder&)>& visit);
 
+// For a tree that users write into (the task folder): as walk_tree, but each folder is held open
+// through a checked handle while it is visited, and the visitor acts through that handle; each
+// subfolder is opened relative to its held parent when its turn comes, so nothing swapped in on
+// the way is followed. A junction is entered only when SYSTEM, Administrators or
+// TrustedInstaller own it: a standard user can give nothing they make any of these owners.
+void walk_held_tree(System& system, const std::string& top,
+                    const std::function<void(HeldFolder& folder, const WalkedFolder& listing)>& visit);
+
 // An entry of one folder with its full path.
 struct ScannedEntry {
     std::string name;

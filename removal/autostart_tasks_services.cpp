@@ -88,12 +88,15 @@ void remove_scheduled_tasks(System& system, ProgressLog& log)
     }
 }
 
-void remove_task_files(System& system)
+// Any user may make folders under the task folder and put what they like in them: each file goes
+// through its own folder's held handle, never by a path a junction could be swapped into, and one
+// that a user holds open is left with a red line rather than keeping every later step from running.
+void remove_task_files(System& system, ProgressLog& log)
 {
-    walk_tree(system, task_folder, [&](const WalkedFolder& folder) {
-        for (const auto& file : folder.files) {
-            if (file.starts_with("MicrosoftEdge"))
-                system.remove_file(join_path(folder.path, file));
+    walk_held_tree(system, task_folder, [&](HeldFolder& folder, const WalkedFolder& listing) {
+        for (const auto& file : listing.files) {
+            if (file.starts_with("MicrosoftEdge") && folder.remove_file(file) == Removal::not_removed)
+                write_failed_detail(log, "Not removed: " + with_visible_escapes(join_path(listing.path, file)));
         }
     });
 }
@@ -117,7 +120,7 @@ void remove_autostart_tasks_services(System& system, ProgressLog& log)
     reg_delete(system, active_setup_key);
     remove_all_run_values(system, log);
     remove_scheduled_tasks(system, log);
-    remove_task_files(system);
+    remove_task_files(system, log);
     remove_services(system, log);
 }
 

@@ -3,6 +3,7 @@
 // registry key once the browser itself is gone.
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "platform/text.h"
 #include "platform/walk.h"
 #include "removal/log_entry.h"
 #include "removal/stages.h"
@@ -21,12 +22,17 @@ constexpr const char* system_apps_folder = R"(C:\Windows\SystemApps)";
 
 // Profiles, their desktops and ProgramData are the users' to write: a profile or Desktop that is
 // a link, or a shortcut name that is a folder or a link, is passed by as an absent one is; what
-// is removed is a plain file reached through plain folders, never what a link leads to.
+// is removed is a plain file reached through plain folders, never what a link leads to. A user's
+// shortcut that is read-only still goes; one they hold open is left with a red line, so that no
+// user keeps the rest of the run from every PC.
 void remove_shortcuts(System& system, ProgressLog& log)
 {
     for (const auto& profile : system.list_folder(profiles_folder)) {
-        for (const char* shortcut : desktop_shortcut_names)
-            system.remove_plain_file(join_path(join_path(join_path(profiles_folder, profile.name), "Desktop"), shortcut));
+        for (const char* shortcut : desktop_shortcut_names) {
+            const auto path = join_path(join_path(join_path(profiles_folder, profile.name), "Desktop"), shortcut);
+            if (system.remove_users_file(path) == Removal::not_removed)
+                write_failed_detail(log, "Not removed: " + with_visible_escapes(path));
+        }
     }
     if (system.remove_plain_file(start_menu_shortcut))
         write_detail(log, std::string("File: ") + start_menu_shortcut);

@@ -31,4 +31,15 @@ inline void write_detail(ProgressLog& log, std::string_view text)
     log.refresh();
 }
 
+// A detail line in red, for something the run could not do and went on without, followed by a
+// refresh.
+inline void write_failed_detail(ProgressLog& log, std::string_view text)
+{
+    std::string piece = " ";
+    piece += text;
+    piece += '\n';
+    log.append(piece, red);
+    log.refresh();
+}
+
 }  // namespace vexmoor

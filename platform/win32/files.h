@@ -18,6 +18,7 @@ std::vector<FolderEntry> list_folder(const std::string& path);
 std::optional<FolderId> folder_id(const std::string& path);
 void remove_file(const std::string& path);
 bool remove_plain_file(const std::string& path);
+Removal remove_users_file(const std::string& path);
 // Both make the entry new or fail: what stands at path already is never opened. A create that
 // the folder's rules refuse is tried again with the restore privilege, where the token has it.
 void create_empty_file(const std::string& path);
@@ -44,5 +45,12 @@ struct Listed {
 // restarts the scan, so the listing is whole whatever the handle was used for before. File
 // systems without file ids in listings get the plainer query. Throws RunError naming path.
 std::vector<Listed> list_open_folder(HANDLE folder, const std::string& path);
+
+// The plain file that the listing of the folder open on folder gave as listed, opened as itself
+// relative to that handle and checked to be that file; read-only is cleared through its handle,
+// then it is deleted through it. passed_by when it is gone or no longer that plain file;
+// not_removed when it cannot be opened for that or will not go (another program holds it, its
+// rules refuse).
+Removal remove_listed_file(HANDLE folder, const Listed& listed);
 
 }  // namespace vexmoor::win32

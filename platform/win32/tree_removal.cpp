@@ -6,22 +6,6 @@
 #include "platform/win32/files.h"
 
 namespace vexmoor::win32 {
-namespace {
-
-// As rd /s /q does: through the entry's own handle, so on a link it is the link's attribute.
-void clear_read_only(HANDLE entry, DWORD attributes)
-{
-    if (!(attributes & FILE_ATTRIBUTE_READONLY))
-        return;
-    constexpr DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
-    FILE_BASIC_INFO basic{};  // times of zero are left as they are
-    basic.FileAttributes = (attributes & settable) ? (attributes & settable) : FILE_ATTRIBUTE_NORMAL;
-    // A refusal shows when the entry cannot be removed.
-    SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof(basic));
-}
-
-}  // namespace
 
 void remove_tree(const std::string& path)
 {

@@ -6,6 +6,7 @@
 #include "platform/win32/account.h"
 #include "platform/win32/environment.h"
 #include "platform/win32/files.h"
+#include "platform/win32/held_folders.h"
 #include "platform/win32/process.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/system_views.h"
@@ -26,6 +27,8 @@ public:
     std::optional<FolderId> folder_id(const std::string& path) override { return win32::folder_id(path); }
     void remove_file(const std::string& path) override { win32::remove_file(path); }
     bool remove_plain_file(const std::string& path) override { return win32::remove_plain_file(path); }
+    Removal remove_users_file(const std::string& path) override { return win32::remove_users_file(path); }
+    std::unique_ptr<HeldFolder> hold_folder(const std::string& path) override { return win32::hold_folder(path); }
     void create_empty_file(const std::string& path) override { win32::create_empty_file(path); }
     void create_folder(const std::string& path) override { win32::create_folder(path); }
     void remove_empty_folder(const std::string& path) override { win32::remove_empty_folder(path); }

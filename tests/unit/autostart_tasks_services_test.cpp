@@ -288,16 +288,107 @@ TEST_F(AutostartTasksServices, RemovesTaskFilesBeginningWithMicrosoftEdgeInEvery
     EXPECT_EQ(log.entries(), std::vector<Entry>{});
 }
 
-TEST_F(AutostartTasksServices, EndsWhenATaskFileCannotBeRemoved)
+// Any user can put a file under the task folder and mark it read-only, hold it open or deny its
+// deletion: none of that may keep the services and everything after them from going.
+TEST(TaskFiles, ClearsReadOnlyAndLeavesAFileThatStillCannotGoWithARedLine)
 {
-    pc.add_file(tasks + R"(\MicrosoftEdgeUpdateTaskMachineCore)");
-    pc.cannot_remove(tasks + R"(\MicrosoftEdgeUpdateTaskMachineCore)");
-    pc.add_service("edgeupdate");
+    const std::string file = tasks + R"(\Microsoft\Windows\SyncCenter\MicrosoftEdgeUpdateTaskUser)";
+    const struct {
+        const char* what;
+        void (SimulatedPc::*block)(const std::string&);
+        Strings journal;  // from the removal on
+        std::vector<Entry> entries;  // before the service's line
+    } cases[] = {
+        {"read-only", &SimulatedPc::set_read_only, {"clear read-only " + file, "remove " + file}, {}},
+        {"held open by another program", &SimulatedPc::hold_open, {"log  Not removed: " + file + "\n", "refresh"},
+         {{" Not removed: " + file + "\n", "red"}}},
+        {"refused by its rules", &SimulatedPc::cannot_remove, {"log  Not removed: " + file + "\n", "refresh"},
+         {{" Not removed: " + file + "\n", "red"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc pc;
+        RecordingLog log;
+        log.journal_into(pc.journal());
+        pc.add_file(file);
+        pc.add_file(tasks + R"(\Microsoft\Windows\SyncCenter\Zz\MicrosoftEdgeAfter)");
+        (pc.*c.block)(file);
+        pc.add_service("edgeupdate");
 
-    EXPECT_THROW(run(), RunError);
+        EXPECT_NO_THROW(remove_autostart_tasks_services(pc, log));
 
-    EXPECT_EQ(pc.children_of("sc.exe"), std::vector<Child>{});
-    EXPECT_TRUE(pc.has_service("edgeupdate"));
+        auto entries = c.entries;
+        entries.push_back(detail("Service: edgeupdate"));
+        EXPECT_EQ(log.entries(), entries);
+        EXPECT_EQ(pc.exists(file), !c.entries.empty());
+        EXPECT_FALSE(pc.exists(tasks + R"(\Microsoft\Windows\SyncCenter\Zz\MicrosoftEdgeAfter)"));
+        const auto& journal = pc.journal();
+        const auto at = std::find_if(journal.begin(), journal.end(),
+                                     [&](const std::string& line) { return line.find(file) != std::string::npos; });
+        EXPECT_EQ(Strings(at, std::min(journal.end(), at + static_cast<std::ptrdiff_t>(c.journal.size()))), c.journal);
+    }
+}
+
+// A user can make folders under the task folder (Microsoft\Windows\SyncCenter is one) and put a
+// junction in one, aimed at any folder. Only a junction that Windows or an administrator made,
+// which no standard user can give either owner, is gone into.
+TEST(TaskFiles, GoIntoAJunctionOnlyWhenSystemAdministratorsOrTrustedInstallerOwnIt)
+{
+    const std::string junction = tasks + R"(\Microsoft\Windows\SyncCenter\Budget)";
+    const std::string documents = R"(C:\Users\Bob\Documents)";
+    const struct {
+        const char* owner;
+        bool entered;
+    } cases[] = {
+        {"S-1-5-18", true},
+        {"S-1-5-32-544", true},
+        {"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", true},
+        {"S-1-5-21-1004336348-1177238915-682003330-1002", false},  // the user who made it
+        {"S-1-5-32-545", false},                                   // Users
+        {"S-1-5-80-956008885-3418522649-1831038044-1853292631-227147846", false},
+        {"", false},  // an owner that cannot be read
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.owner);
+        SimulatedPc pc;
+        RecordingLog log;
+        pc.add_file(documents + R"(\MicrosoftEdge budget.xlsx)");
+        pc.add_file(documents + R"(\2026\MicrosoftEdge taxes.xlsx)");
+        pc.add_file(tasks + R"(\Microsoft\Windows\SyncCenter\MicrosoftEdgeSync)");
+        pc.add_junction(junction, documents);
+        pc.set_owner(junction, c.owner);
+
+        remove_autostart_tasks_services(pc, log);
+
+        EXPECT_EQ(pc.exists(documents + R"(\MicrosoftEdge budget.xlsx)"), !c.entered);
+        EXPECT_EQ(pc.exists(documents + R"(\2026\MicrosoftEdge taxes.xlsx)"), !c.entered);
+        EXPECT_FALSE(pc.exists(tasks + R"(\Microsoft\Windows\SyncCenter\MicrosoftEdgeSync)"));
+        EXPECT_TRUE(pc.exists(junction));
+        EXPECT_EQ(log.entries(), std::vector<Entry>{});
+    }
+}
+
+// An oplock on the first file lets a user stop the run there and swap the folder it is deleting in
+// for a junction to any other folder. The next file still goes from the folder that was listed.
+TEST_F(AutostartTasksServices, DeletesEachTaskFileInTheFolderItWasListedInWhateverHappensToThatFoldersPath)
+{
+    const std::string sync = tasks + R"(\Microsoft\Windows\SyncCenter)";
+    const std::string aimed_at = R"(C:\Users\Bob\Documents)";
+    pc.add_file(sync + R"(\MicrosoftEdgeA)");
+    pc.add_file(sync + R"(\MicrosoftEdgeB)");
+    pc.add_file(aimed_at + R"(\MicrosoftEdgeA)");
+    pc.add_file(aimed_at + R"(\MicrosoftEdgeB)");
+    pc.when_removing(sync + R"(\MicrosoftEdgeA)", [&](SimulatedPc& machine) {
+        machine.move(sync, sync + ".old");
+        machine.add_junction(sync, aimed_at);
+        machine.set_owner(sync, "S-1-5-21-1004336348-1177238915-682003330-1002");
+    });
+
+    run();
+
+    EXPECT_TRUE(pc.exists(aimed_at + R"(\MicrosoftEdgeA)"));
+    EXPECT_TRUE(pc.exists(aimed_at + R"(\MicrosoftEdgeB)"));
+    EXPECT_EQ(pc.paths_under(sync + ".old"), Strings{});
 }
 
 TEST(Services, LogsOnlyTheServicesScDeletedAndDeletesBothKeysRegardless)

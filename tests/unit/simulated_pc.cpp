@@ -8,14 +8,17 @@
 
 namespace vexmoor::test {
 
-struct SimulatedPc::Node {
+struct SimulatedPc::Node : std::enable_shared_from_this<SimulatedPc::Node> {
     std::string name;
     EntryKind kind = EntryKind::folder;
     std::string target;  // junctions and links
     std::uint64_t index = 0;
+    std::string owner = "S-1-5-32-544";
     bool unlistable = false;
     bool unremovable = false;
-    std::vector<std::unique_ptr<Node>> children;
+    bool held_open = false;
+    bool read_only = false;
+    std::vector<std::shared_ptr<Node>> children;
 };
 
 struct SimulatedPc::UserKey {
@@ -189,7 +192,60 @@ private:
     SimulatedPc::UserKey& key_;
 };
 
-SimulatedPc::SimulatedPc() : drive_(std::make_unique<Node>())
+// A folder the run holds open: it stays this folder wherever it is moved, and a junction is
+// entered only as far as the run's own rule on its owner lets it.
+class SimulatedHeldFolder : public HeldFolder {
+public:
+    SimulatedHeldFolder(SimulatedPc& pc, std::shared_ptr<SimulatedPc::Node> node, std::string path)
+        : pc_(pc), node_(std::move(node)), path_(std::move(path))
+    {
+    }
+
+    FolderId id() override { return {0x5EED, node_->index}; }
+
+    std::vector<FolderEntry> entries() override
+    {
+        if (node_->unlistable)
+            throw RunError("cannot list folder " + path_ + ": Access is denied.");
+        std::vector<FolderEntry> entries;
+        for (const auto& child : node_->children)
+            entries.push_back({child->name, child->kind});
+        return entries;
+    }
+
+    std::unique_ptr<HeldFolder> open_subfolder(const std::string& name,
+                                               const std::function<bool(const std::string&)>& enter_junction) override
+    {
+        const auto at = child_at(*node_, name);
+        if (at == node_->children.size())
+            return nullptr;
+        auto child = node_->children[at];
+        const auto path = path_ + "\\" + child->name;
+        if (child->kind == EntryKind::folder)
+            return std::make_unique<SimulatedHeldFolder>(pc_, child, path);
+        if (child->kind != EntryKind::junction)
+            return nullptr;
+        pc_.journal_.push_back("read owner " + path);
+        if (!enter_junction(child->owner))
+            return nullptr;
+        SimulatedPc::Node* target = pc_.find(child->target, true);
+        if (target == nullptr || target->kind != EntryKind::folder)
+            return nullptr;
+        return std::make_unique<SimulatedHeldFolder>(pc_, target->shared_from_this(), path);
+    }
+
+    Removal remove_file(const std::string& name) override
+    {
+        return pc_.remove_child(*node_, path_ + "\\" + name, name, true);
+    }
+
+private:
+    SimulatedPc& pc_;
+    std::shared_ptr<SimulatedPc::Node> node_;
+    std::string path_;
+};
+
+SimulatedPc::SimulatedPc() : drive_(std::make_shared<Node>())
 {
     drive_->name = "C:";
     drive_->index = next_index_++;
@@ -244,7 +300,7 @@ SimulatedPc::Node* SimulatedPc::add(const std::string& path, EntryKind kind, con
         const bool last = i + 1 == parts.size();
         auto at = child_at(*folder, parts[i]);
         if (at == folder->children.size()) {
-            auto node = std::make_unique<Node>();
+            auto node = std::make_shared<Node>();
             node->name = parts[i];
             node->kind = last ? kind : EntryKind::folder;
             node->target = last ? target : std::string();
@@ -302,6 +358,60 @@ void SimulatedPc::cannot_remove(const std::string& path)
     if (node == nullptr)
         throw std::logic_error("no such path in the simulated PC: " + path);
     node->unremovable = true;
+}
+
+void SimulatedPc::set_owner(const std::string& path, std::string sid)
+{
+    Node* node = find(path, false);
+    if (node == nullptr)
+        throw std::logic_error("no such path in the simulated PC: " + path);
+    node->owner = std::move(sid);
+}
+
+void SimulatedPc::hold_open(const std::string& path)
+{
+    Node* node = find(path, false);
+    if (node == nullptr || node->kind != EntryKind::file)
+        throw std::logic_error("no such file in the simulated PC: " + path);
+    node->held_open = true;
+}
+
+void SimulatedPc::set_read_only(const std::string& path)
+{
+    Node* node = find(path, false);
+    if (node == nullptr || node->kind != EntryKind::file)
+        throw std::logic_error("no such file in the simulated PC: " + path);
+    node->read_only = true;
+}
+
+void SimulatedPc::move(const std::string& from, const std::string& to)
+{
+    Node* parent = find(parent_of(from), true);
+    const auto at = parent == nullptr ? 0 : child_at(*parent, file_name_of(from));
+    if (parent == nullptr || at == parent->children.size())
+        throw std::logic_error("no such path in the simulated PC: " + from);
+    Node& destination = folder_at(parent_of(to));
+    if (child_at(destination, file_name_of(to)) != destination.children.size())
+        throw std::logic_error("something stands at " + to + " in the simulated PC");
+    auto node = parent->children[at];
+    parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(at));
+    node->name = file_name_of(to);
+    destination.children.push_back(std::move(node));
+}
+
+void SimulatedPc::when_removing(const std::string& path, std::function<void(SimulatedPc&)> action)
+{
+    removal_hooks_.emplace(lower(path), std::move(action));
+}
+
+void SimulatedPc::before_removing(const std::string& path)
+{
+    const auto hook = removal_hooks_.find(lower(path));
+    if (hook == removal_hooks_.end())
+        return;
+    auto action = std::move(hook->second);
+    removal_hooks_.erase(hook);
+    action(*this);
 }
 
 void SimulatedPc::cannot_take_ownership(const std::string& path)
@@ -376,37 +486,84 @@ std::optional<FolderId> SimulatedPc::folder_id(const std::string& path)
 
 void SimulatedPc::remove_file(const std::string& path)
 {
+    before_removing(path);
     Node* parent = find(parent_of(path), true);
     const auto at = parent == nullptr ? 0 : child_at(*parent, file_name_of(path));
     if (parent == nullptr || at == parent->children.size())
         throw RunError("DeleteFileW " + path + ": The system cannot find the file specified.");
     const Node& node = *parent->children[at];
-    if (node.kind != EntryKind::file || node.unremovable)
+    if (node.held_open)
+        throw RunError("DeleteFileW " + path + ": The process cannot access the file because it is being used by another process.");
+    if (node.kind != EntryKind::file || node.unremovable || node.read_only)
         throw RunError("DeleteFileW " + path + ": Access is denied.");
     parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(at));
     journal_.push_back("remove " + path);
 }
 
-bool SimulatedPc::remove_plain_file(const std::string& path)
+// The folder that holds path, reached through plain folders only; nothing when a link, a file
+// or nothing stands on the way.
+SimulatedPc::Node* SimulatedPc::plain_folder_of(const std::string& path)
 {
     const auto parts = split_path(path);
     if (parts.size() < 2 || !same_name(parts.front(), "C:"))
-        return false;
+        return nullptr;
     Node* folder = drive_.get();
     for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
         const auto at = child_at(*folder, parts[i]);
         if (at == folder->children.size() || folder->children[at]->kind != EntryKind::folder)
-            return false;
+            return nullptr;
         folder = folder->children[at].get();
     }
-    const auto at = child_at(*folder, parts.back());
-    if (at == folder->children.size() || folder->children[at]->kind != EntryKind::file)
-        return false;
-    if (folder->children[at]->unremovable)
-        throw RunError("cannot remove " + path + ": Access is denied.");
-    folder->children.erase(folder->children.begin() + static_cast<std::ptrdiff_t>(at));
+    return folder;
+}
+
+// The plain file name in folder, removed as a handle on it would remove it.
+Removal SimulatedPc::remove_child(Node& folder, const std::string& path, const std::string& name, bool clear_read_only)
+{
+    before_removing(path);
+    const auto at = child_at(folder, name);
+    if (at == folder.children.size() || folder.children[at]->kind != EntryKind::file)
+        return Removal::passed_by;
+    Node& file = *folder.children[at];
+    if (file.read_only && clear_read_only) {
+        file.read_only = false;
+        journal_.push_back("clear read-only " + path);
+    }
+    if (file.unremovable || file.held_open || file.read_only)
+        return Removal::not_removed;
+    folder.children.erase(folder.children.begin() + static_cast<std::ptrdiff_t>(at));
     journal_.push_back("remove " + path);
-    return true;
+    return Removal::removed;
+}
+
+bool SimulatedPc::remove_plain_file(const std::string& path)
+{
+    Node* folder = plain_folder_of(path);
+    if (folder == nullptr)
+        return false;
+    switch (remove_child(*folder, path, file_name_of(path), false)) {
+    case Removal::removed:
+        return true;
+    case Removal::passed_by:
+        return false;
+    case Removal::not_removed:
+        break;
+    }
+    throw RunError("cannot remove " + path + ": Access is denied.");
+}
+
+Removal SimulatedPc::remove_users_file(const std::string& path)
+{
+    Node* folder = plain_folder_of(path);
+    return folder == nullptr ? Removal::passed_by : remove_child(*folder, path, file_name_of(path), true);
+}
+
+std::unique_ptr<HeldFolder> SimulatedPc::hold_folder(const std::string& path)
+{
+    Node* node = find(path, false);
+    if (node == nullptr || node->kind != EntryKind::folder)
+        return nullptr;
+    return std::make_unique<SimulatedHeldFolder>(*this, node->shared_from_this(), path);
 }
 
 void SimulatedPc::create_new(const std::string& path, EntryKind kind)

@@ -78,6 +78,18 @@ public:
     void cannot_take_ownership(const std::string& path);
     // create_empty_file and create_folder at path are refused, as a folder's rules would.
     void cannot_create(const std::string& path);
+    // The owner of the entry itself (a link's own, not its target's), as SID text; empty: one
+    // that cannot be read. Everything is Administrators' until said otherwise.
+    void set_owner(const std::string& path, std::string sid);
+    // Another program holds the file open without sharing delete: nothing removes it meanwhile.
+    void hold_open(const std::string& path);
+    // A read-only file: Windows removes none until the attribute is cleared.
+    void set_read_only(const std::string& path);
+    // Moves the entry at from (itself, never a link's target) to the path to, as it is.
+    void move(const std::string& from, const std::string& to);
+    // Runs action once, right before the run removes the file it names at path (as an oplock on
+    // the file would let a user act), however the run goes about removing it.
+    void when_removing(const std::string& path, std::function<void(SimulatedPc&)> action);
     // Lists the folder's entries in this order (names not given keep their place after these).
     void set_listing_order(const std::string& folder, const std::vector<std::string>& names);
     // Every path below folder, depth first in listing order; links are not followed.
@@ -158,6 +170,8 @@ public:
     std::optional<FolderId> folder_id(const std::string& path) override;
     void remove_file(const std::string& path) override;
     bool remove_plain_file(const std::string& path) override;
+    Removal remove_users_file(const std::string& path) override;
+    std::unique_ptr<HeldFolder> hold_folder(const std::string& path) override;
     void create_empty_file(const std::string& path) override;
     void create_folder(const std::string& path) override;
     void remove_empty_folder(const std::string& path) override;
@@ -181,6 +195,9 @@ private:
     Node* add(const std::string& path, EntryKind kind, const std::string& target);
     Node& folder_at(const std::string& path);
     void remove_node(Node& parent, const std::string& path, std::size_t child);
+    void before_removing(const std::string& path);
+    Node* plain_folder_of(const std::string& path);
+    Removal remove_child(Node& folder, const std::string& path, const std::string& name, bool clear_read_only);
     void create_new(const std::string& path, EntryKind kind);
     ProcessResult run_installer(const ProcessRequest& request);
     ProcessResult run_reg(const ProcessRequest& request);
@@ -190,13 +207,14 @@ private:
     ProcessResult answer_powershell(const std::vector<std::string>& argv);
     ProcessResult run_shell_line(const ProcessRequest& request);
 
-    std::unique_ptr<Node> drive_;
+    std::shared_ptr<Node> drive_;  // shared: a held folder keeps its node, wherever it goes
     std::uint64_t next_index_ = 1;
     std::map<std::string, std::string> machine_keys_;  // lower case -> as first spelled
     std::set<std::string> uncreatable_keys_;
     std::set<std::string> undeletable_keys_;
     std::set<std::string> uncreatable_paths_;  // lower case
     std::set<std::string> unownable_;  // lower case
+    std::multimap<std::string, std::function<void(SimulatedPc&)>> removal_hooks_;  // lower-case path
     std::string account_sid_ = "S-1-5-21-1004336348-1177238915-682003330-1001";
     std::vector<std::string> created_keys_;
     std::map<std::string, std::unique_ptr<UserKey>> user_keys_;
@@ -219,6 +237,7 @@ private:
     std::vector<std::string> journal_;
 
     friend class SimulatedUserKey;
+    friend class SimulatedHeldFolder;
 };
 
 }  // namespace vexmoor::test

@@ -1,0 +1,141 @@
+// A held folder lists, opens its subfolders and deletes its files through its own handle; a
+// junction in it is opened, owner read and held as itself before what it leads to is opened.
+#include "platform/win32/held_folders.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/paths.h"
+#include "platform/run_error.h"
+#include "platform/win32/entries.h"
+#include "platform/win32/files.h"
+#include "platform/win32/unicode.h"
+
+namespace vexmoor::win32 {
+namespace {
+
+constexpr DWORD to_list = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+std::optional<FolderId> id_of(HANDLE folder)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(folder, &information))
+        return std::nullopt;
+    return FolderId{information.dwVolumeSerialNumber,
+                    (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+bool is_plain_folder_handle(HANDLE folder)
+{
+    const auto facts = facts_of(folder);
+    return facts && is_plain_folder(facts->attributes);
+}
+
+// Junctions and mount points share one tag: which it is, open_subfolder asks the link itself.
+EntryKind kind_of(const Listed& entry)
+{
+    if (!is_directory(entry.attributes))
+        return EntryKind::file;
+    if (!is_reparse_point(entry.attributes))
+        return EntryKind::folder;
+    return entry.reparse_tag == IO_REPARSE_TAG_MOUNT_POINT ? EntryKind::junction : EntryKind::link;
+}
+
+// The folder open on folder, held as path; nothing when its identity cannot be read.
+std::unique_ptr<HeldFolder> held(UniqueHandle folder, const std::string& path);
+
+class Win32HeldFolder final : public HeldFolder {
+public:
+    Win32HeldFolder(UniqueHandle handle, std::string path, FolderId id)
+        : handle_(std::move(handle)), path_(std::move(path)), id_(id)
+    {
+    }
+
+    FolderId id() override { return id_; }
+
+    std::vector<FolderEntry> entries() override
+    {
+        listed_ = list_open_folder(handle_.get(), path_);
+        std::vector<FolderEntry> entries;
+        for (const auto& entry : listed_)
+            entries.push_back({narrow(entry.name), kind_of(entry)});
+        return entries;
+    }
+
+    std::unique_ptr<HeldFolder> open_subfolder(const std::string& name,
+                                               const std::function<bool(const std::string&)>& enter_junction) override
+    {
+        const Listed* listed = find(name);
+        if (!listed || !is_directory(listed->attributes))
+            return nullptr;
+        const std::string path = join_path(path_, name);
+        if (!is_reparse_point(listed->attributes)) {
+            UniqueHandle folder = open_in_folder(handle_.get(), listed->name, to_list);
+            const auto facts = folder ? facts_of(folder.get()) : std::nullopt;
+            // Wine opens what a link leads to even as itself; Windows a link swapped in since.
+            if (!facts || !is_plain_folder(facts->attributes) || !may_be_same_entry(listed->id, facts->id))
+                return nullptr;
+            return held(std::move(folder), path);
+        }
+        if (kind_of(*listed) != EntryKind::junction)
+            return nullptr;
+        // The junction itself, held with neither delete nor write shared: while it is open no
+        // one can remove, rename or rewrite it, so what is opened through it next is where the
+        // junction whose owner was read leads.
+        const UniqueHandle link =
+            open_in_folder(handle_.get(), listed->name, READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ);
+        const auto facts = link ? facts_of(link.get()) : std::nullopt;
+        if (!facts || !is_reparse_point(facts->attributes) || !may_be_same_entry(listed->id, facts->id) ||
+            !is_junction(link.get()) || !enter_junction(owner_of(link.get()).value_or("")))
+            return nullptr;
+        UniqueHandle target = open_through_in_folder(handle_.get(), listed->name, to_list);
+        if (!target || !is_plain_folder_handle(target.get()))
+            return nullptr;
+        return held(std::move(target), path);
+    }
+
+    Removal remove_file(const std::string& name) override
+    {
+        const Listed* listed = find(name);
+        return listed ? remove_listed_file(handle_.get(), *listed) : Removal::passed_by;
+    }
+
+private:
+    const Listed* find(const std::string& name) const
+    {
+        const std::wstring wide = widen(name);
+        const auto at = std::find_if(listed_.begin(), listed_.end(), [&](const Listed& entry) { return entry.name == wide; });
+        return at == listed_.end() ? nullptr : &*at;
+    }
+
+    UniqueHandle handle_;
+    std::string path_;
+    FolderId id_;
+    std::vector<Listed> listed_;  // as the last entries() gave them
+};
+
+std::unique_ptr<HeldFolder> held(UniqueHandle folder, const std::string& path)
+{
+    const auto id = id_of(folder.get());
+    if (!id)
+        return nullptr;
+    return std::make_unique<Win32HeldFolder>(std::move(folder), path, *id);
+}
+
+}  // namespace
+
+std::unique_ptr<HeldFolder> hold_folder(const std::string& path)
+{
+    try {
+        UniqueHandle folder = open_exact(exact_path(path), to_list, as_itself);
+        if (!folder || !is_plain_folder_handle(folder.get()))
+            return nullptr;
+        return held(std::move(folder), path);
+    } catch (const RunError&) {
+        return nullptr;
+    }
+}
+
+}  // namespace vexmoor::win32
