@@ -111,6 +111,63 @@ TEST_F(FilesAndFolders, RemovesDesktopShortcutsOfEveryProfileQuietly)
     EXPECT_EQ(log.entries(), std::vector<Entry>{});
 }
 
+// A user may mark their own shortcut read-only, or hold it open, on any PC the run reaches: it
+// still goes when it can, and one that cannot is named in red while the run goes on.
+TEST_F(FilesAndFolders, ClearsReadOnlyOfADesktopShortcutAndLeavesOneThatIsHeldWithARedLine)
+{
+    const std::string read_only = R"(C:\Users\Alice\Desktop\edge.lnk)";
+    const std::string held = R"(C:\Users\Public\Desktop\Microsoft Edge.lnk)";
+    const std::string refused = R"(C:\Users\Bob\Desktop\edge.lnk)";
+    pc.add_file(read_only);
+    pc.set_read_only(read_only);
+    pc.add_file(held);
+    pc.hold_open(held);
+    pc.add_file(refused);
+    pc.cannot_remove(refused);
+    pc.add_file(start_menu_shortcut);
+
+    run();
+
+    EXPECT_FALSE(pc.exists(read_only));
+    EXPECT_TRUE(pc.exists(held));
+    EXPECT_TRUE(pc.exists(refused));
+    EXPECT_FALSE(pc.exists(start_menu_shortcut));
+    EXPECT_EQ(journal_between(pc.journal(), "clear read-only", "log"),
+              (Strings{"clear read-only " + read_only, "remove " + read_only}));
+    EXPECT_EQ(log.entries(), (std::vector<Entry>{
+                                 {" Not removed: " + held + "\n", "red"},
+                                 {" Not removed: " + refused + "\n", "red"},
+                                 detail("File: " + start_menu_shortcut),
+                             }));
+}
+
+// No standard user can write there: a data file or Start Menu shortcut that will not go is an
+// administrator's doing, and ends the run as any file it cannot remove does.
+TEST(FilesNoUserWrites, EndTheRunWhenReadOnlyOrHeld)
+{
+    const struct {
+        const char* what;
+        std::string path;
+        void (SimulatedPc::*block)(const std::string&);
+    } cases[] = {
+        {"a read-only data file", data_file, &SimulatedPc::set_read_only},
+        {"a held data file", data_file, &SimulatedPc::hold_open},
+        {"a read-only Start Menu shortcut", start_menu_shortcut, &SimulatedPc::set_read_only},
+        {"a held Start Menu shortcut", start_menu_shortcut, &SimulatedPc::hold_open},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc pc;
+        RecordingLog log;
+        pc.add_file(c.path);
+        (pc.*c.block)(c.path);
+
+        EXPECT_THROW(remove_files_and_folders(pc, log), RunError);
+        EXPECT_TRUE(pc.exists(c.path));
+        EXPECT_EQ(log.entries(), std::vector<Entry>{});
+    }
+}
+
 TEST_F(FilesAndFolders, EndsWhenTheProfilesFolderCannotBeListed)
 {
     pc.cannot_list(R"(C:\Users)");
@@ -163,6 +220,7 @@ TEST_F(FilesAndFolders, PassesByLinksAndFoldersWhereShortcutsAndTheDataFileWould
              pc.add_file(data_file + R"(\keep.txt)");
              pc.add_file(start_menu_shortcut + R"(\keep.txt)");
          }},
+        {"a data file that is a link to a file", [&](SimulatedPc& pc) { pc.add_link(data_file, canaries + R"(\edge.lnk)"); }},
         {"a Start Menu folder that is a link", [&](SimulatedPc& pc) { pc.add_link(R"(C:\ProgramData\Microsoft\Windows\Start Menu)", canaries); }},
     };
     for (const auto& c : cases) {

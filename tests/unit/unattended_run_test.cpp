@@ -80,6 +80,24 @@ TEST(UnattendedRun, EndsWithOneWhenAnUninstallLeftTheBrowserKeepingTheFailureLin
     EXPECT_NE(outcome.text.find("Finished!"), std::string::npos);
 }
 
+// A file a user holds open where users write is left, and the run goes to its end: something
+// was left, so a deployment tool hears of it.
+TEST(UnattendedRun, EndsWithOneWhenAFileWasLeftWithItsLineInTheLog)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    const std::string task_file = R"(C:\Windows\System32\Tasks\MicrosoftEdgeUpdateTaskMachineUA)";
+    pc.add_file(task_file);
+    pc.hold_open(task_file);
+
+    const auto outcome = run_quietly(pc);
+
+    EXPECT_EQ(outcome.code, exit_code::step_failed);
+    EXPECT_NE(outcome.text.find("Removing Other\r\n Not removed: " + task_file + "\r\n"), std::string::npos)
+        << outcome.text;
+    EXPECT_NE(outcome.text.find("\r\n\r\n\r\nFinished!\r\n"), std::string::npos);
+}
+
 TEST(UnattendedRun, EndsWithTwoAndTheErrorAsTheLastLineWhenTheRunEndsEarly)
 {
     SimulatedPc pc;
