@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,24 +14,27 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // Each visit as one line: "path [subfolders] (files)".
-Strings walk(SimulatedPc& pc, const std::string& top, const std::function<void(const WalkedFolder&)>& also = {})
+std::string visit_line(const WalkedFolder& folder)
 {
-    Strings visits;
-    walk_tree(pc, top, [&](const WalkedFolder& folder) {
-        std::string line = folder.path + " [";
-        for (std::size_t i = 0; i < folder.folders.size(); ++i)
-            line.append(i ? " " : "").append(folder.folders[i]);
-        line += "] (";
-        for (std::size_t i = 0; i < folder.files.size(); ++i)
-            line.append(i ? " " : "").append(folder.files[i]);
-        visits.push_back(line + ")");
-        if (also)
-            also(folder);
-    });
-    return visits;
+    std::string line = folder.path + " [";
+    for (std::size_t i = 0; i < folder.folders.size(); ++i)
+        line.append(i ? " " : "").append(folder.folders[i]);
+    line += "] (";
+    for (std::size_t i = 0; i < folder.files.size(); ++i)
+        line.append(i ? " " : "").append(folder.files[i]);
+    return line + ")";
 }
 
-class WalkTree : public testing::Test {
+// The plain walk, and the held one for trees users write into, go the same way through folders
+// that Administrators own (as the simulated PC's are unless said otherwise).
+enum class Walk { plain, held };
+
+void PrintTo(Walk walk, std::ostream* os)
+{
+    *os << (walk == Walk::plain ? "walk_tree" : "walk_held_tree");
+}
+
+class WalkTree : public testing::TestWithParam<Walk> {
 protected:
     WalkTree()
     {
@@ -40,64 +44,85 @@ protected:
         pc.add_file(R"(C:\T\a\two.xml)");
         pc.add_folder(R"(C:\T\b)");
     }
+
+    Strings walk(const std::string& top, const std::function<void(const WalkedFolder&)>& also = {})
+    {
+        Strings visits;
+        const auto visit = [&](const WalkedFolder& folder) {
+            visits.push_back(visit_line(folder));
+            if (also)
+                also(folder);
+        };
+        if (GetParam() == Walk::plain)
+            walk_tree(pc, top, visit);
+        else
+            walk_held_tree(pc, top, [&](HeldFolder&, const WalkedFolder& folder) { visit(folder); });
+        return visits;
+    }
+
     SimulatedPc pc;
 };
 
-TEST_F(WalkTree, VisitsEachFolderBeforeTheTreesBelowItsSubfoldersInListingOrder)
+INSTANTIATE_TEST_SUITE_P(PlainAndHeld, WalkTree, testing::Values(Walk::plain, Walk::held),
+                         [](const testing::TestParamInfo<Walk>& info) {
+                             return info.param == Walk::plain ? "plain" : "held";
+                         });
+
+TEST_P(WalkTree, VisitsEachFolderBeforeTheTreesBelowItsSubfoldersInListingOrder)
 {
-    EXPECT_EQ(walk(pc, R"(C:\T)"), (Strings{
-                                       R"(C:\T [a b] (top.xml))",
-                                       R"(C:\T\a [a1] (two.xml))",
-                                       R"(C:\T\a\a1 [] (one.xml))",
-                                       R"(C:\T\b [] ())",
-                                   }));
+    EXPECT_EQ(walk(R"(C:\T)"), (Strings{
+                                    R"(C:\T [a b] (top.xml))",
+                                    R"(C:\T\a [a1] (two.xml))",
+                                    R"(C:\T\a\a1 [] (one.xml))",
+                                    R"(C:\T\b [] ())",
+                                }));
 
     pc.set_listing_order(R"(C:\T)", {"b", "top.xml", "a"});
-    EXPECT_EQ(walk(pc, R"(C:\T)"), (Strings{
-                                       R"(C:\T [b a] (top.xml))",
-                                       R"(C:\T\b [] ())",
-                                       R"(C:\T\a [a1] (two.xml))",
-                                       R"(C:\T\a\a1 [] (one.xml))",
-                                   }));
+    EXPECT_EQ(walk(R"(C:\T)"), (Strings{
+                                    R"(C:\T [b a] (top.xml))",
+                                    R"(C:\T\b [] ())",
+                                    R"(C:\T\a [a1] (two.xml))",
+                                    R"(C:\T\a\a1 [] (one.xml))",
+                                }));
 }
 
-TEST_F(WalkTree, ListsLinksAmongSubfoldersWithoutEnteringThem)
+TEST_P(WalkTree, ListsLinksAmongSubfoldersWithoutEnteringThem)
 {
     pc.add_file(R"(C:\Elsewhere\MicrosoftEdgeDecoy.xml)");
     pc.add_link(R"(C:\T\b\link)", R"(C:\Elsewhere)");
 
-    EXPECT_EQ(walk(pc, R"(C:\T\b)"), (Strings{R"(C:\T\b [link] ())"}));
+    EXPECT_EQ(walk(R"(C:\T\b)"), (Strings{R"(C:\T\b [link] ())"}));
 }
 
-TEST_F(WalkTree, EntersJunctionsButVisitsNoFolderTwice)
+TEST_P(WalkTree, EntersJunctionsButVisitsNoFolderTwice)
 {
     pc.add_file(R"(C:\Other\x.xml)");
     pc.add_junction(R"(C:\T\b\j)", R"(C:\Other)");
     pc.add_junction(R"(C:\T\b\j2)", R"(C:\Other)");
     pc.add_junction(R"(C:\T\a\a1\up)", R"(C:\T)");
 
-    EXPECT_EQ(walk(pc, R"(C:\T)"), (Strings{
-                                       R"(C:\T [a b] (top.xml))",
-                                       R"(C:\T\a [a1] (two.xml))",
-                                       R"(C:\T\a\a1 [up] (one.xml))",
-                                       R"(C:\T\b [j j2] ())",
-                                       R"(C:\T\b\j [] (x.xml))",
-                                   }));
+    EXPECT_EQ(walk(R"(C:\T)"), (Strings{
+                                    R"(C:\T [a b] (top.xml))",
+                                    R"(C:\T\a [a1] (two.xml))",
+                                    R"(C:\T\a\a1 [up] (one.xml))",
+                                    R"(C:\T\b [j j2] ())",
+                                    R"(C:\T\b\j [] (x.xml))",
+                                }));
 }
 
-TEST_F(WalkTree, SkipsFoldersThatCannotBeRead)
+TEST_P(WalkTree, SkipsFoldersThatCannotBeRead)
 {
     pc.cannot_list(R"(C:\T\a)");
-    EXPECT_EQ(walk(pc, R"(C:\T)"), (Strings{R"(C:\T [a b] (top.xml))", R"(C:\T\b [] ())"}));
+    EXPECT_EQ(walk(R"(C:\T)"), (Strings{R"(C:\T [a b] (top.xml))", R"(C:\T\b [] ())"}));
 
     pc.cannot_list(R"(C:\T)");
-    EXPECT_EQ(walk(pc, R"(C:\T)"), Strings{});
-    EXPECT_EQ(walk(pc, R"(C:\Missing)"), Strings{});
+    EXPECT_EQ(walk(R"(C:\T)"), Strings{});
+    EXPECT_EQ(walk(R"(C:\Missing)"), Strings{});
 }
 
-TEST_F(WalkTree, DoesNotVisitASubfolderTheVisitorRemoved)
+TEST_P(WalkTree, DoesNotVisitASubfolderTheVisitorRemoved)
 {
-    const auto visits = walk(pc, R"(C:\T)", [&](const WalkedFolder& folder) {
+    const auto visits = walk(R"(C:\T)", [&](const WalkedFolder& folder) {
         if (folder.path == R"(C:\T)")
             pc.remove_tree(R"(C:\T\a)");
     });
