@@ -14,7 +14,8 @@ namespace vexmoor {
 // The program's exit codes, documented for deployment tools and stable from now on.
 namespace exit_code {
 inline constexpr int success = 0;              // the run reached its end, no step reported a failure
-inline constexpr int step_failed = 1;          // it reached its end; an uninstall left the browser or WebView
+inline constexpr int step_failed = 1;          // it reached its end; an uninstall left the browser or WebView,
+                                               // or a file where users write was left
 inline constexpr int ended_early = 2;          // it ended early; the log's last line says why
 inline constexpr int invalid_parameter = 87;   // ERROR_INVALID_PARAMETER: an unknown switch or a missing value
 inline constexpr int elevation_required = 740;  // ERROR_ELEVATION_REQUIRED: started without administrator rights

@@ -39,8 +39,9 @@ decoy_end_of_life_mark='EndOfLife\S-1-5-18\Microsoft.WindowsCalculator_11.2210.0
 # A log in three sections, each chosen for the state the run finds and how far it gets:
 #   edge_log BROWSER WEBVIEW   BROWSER removed|failed|absent, WEBVIEW removed|absent|none (unticked)
 #   packages_log [NAME]...     the store packages found
-#   other_log [GROUP]...       GROUP keys|tasks|services|start_menu|executables|folders|finished:
+#   other_log [GROUP]...       GROUP keys|tasks|task_file_held|services|start_menu|executables|folders|finished:
 #                              the groups of lines written, each with the names make-world installs
+#                              (task_file_held: the red line for $held_task_file, left where it is)
 edge_log() {
     printf 'Removing Edge\n'
     case $1 in
@@ -66,6 +67,7 @@ other_log() {
         case $group in
             keys) printf ' Key: %s\n' "${edge_run_values[@]}" "$forged_run_value_shown" ;;
             tasks) printf ' Task: %s\n' "${edge_tasks[@]}" ;;
+            task_file_held) printf '<red> Not removed: %s\n</red>' "$held_task_file" ;;
             services) printf ' Service: %s\n' edgeupdate edgeupdatem ;;
             start_menu) printf ' File: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n' ;;
             executables) printf ' File: C:\\Windows\\System32\\%s\n' "${system_executables[@]}" ;;
