@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/paths.h"
@@ -58,9 +58,12 @@ public:
     std::vector<FolderEntry> entries() override
     {
         listed_ = list_open_folder(handle_.get(), path_);
+        by_name_.clear();
         std::vector<FolderEntry> entries;
-        for (const auto& entry : listed_)
-            entries.push_back({narrow(entry.name), kind_of(entry)});
+        for (std::size_t i = 0; i < listed_.size(); ++i) {
+            entries.push_back({narrow(listed_[i].name), kind_of(listed_[i])});
+            by_name_.emplace(entries.back().name, i);
+        }
         return entries;
     }
 
@@ -82,10 +85,12 @@ public:
         if (kind_of(*listed) != EntryKind::junction)
             return nullptr;
         // The junction itself, held with neither delete nor write shared: while it is open no
-        // one can remove, rename or rewrite it, so what is opened through it next is where the
-        // junction whose owner was read leads.
-        const UniqueHandle link =
-            open_in_folder(handle_.get(), listed->name, READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ);
+        // one can remove, rename or open it to write, so what is opened through it next is where
+        // the junction whose owner was read leads. Windows records sharing only for a handle
+        // that reads, writes or deletes: hence the listing access, which is reading to a folder.
+        const UniqueHandle link = open_in_folder(
+            handle_.get(), listed->name, FILE_LIST_DIRECTORY | READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+            FILE_SHARE_READ);
         const auto facts = link ? facts_of(link.get()) : std::nullopt;
         if (!facts || !is_reparse_point(facts->attributes) || !may_be_same_entry(listed->id, facts->id) ||
             !is_junction(link.get()) || !enter_junction(owner_of(link.get()).value_or("")))
@@ -103,17 +108,18 @@ public:
     }
 
 private:
+    // By the name entries() gave: a folder of many task files asks for many.
     const Listed* find(const std::string& name) const
     {
-        const std::wstring wide = widen(name);
-        const auto at = std::find_if(listed_.begin(), listed_.end(), [&](const Listed& entry) { return entry.name == wide; });
-        return at == listed_.end() ? nullptr : &*at;
+        const auto at = by_name_.find(name);
+        return at == by_name_.end() ? nullptr : &listed_[at->second];
     }
 
     UniqueHandle handle_;
     std::string path_;
     FolderId id_;
     std::vector<Listed> listed_;  // as the last entries() gave them
+    std::unordered_map<std::string, std::size_t> by_name_;
 };
 
 std::unique_ptr<HeldFolder> held(UniqueHandle folder, const std::string& path)
