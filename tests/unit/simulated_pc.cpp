@@ -225,7 +225,6 @@ public:
             return std::make_unique<SimulatedHeldFolder>(pc_, child, path);
         if (child->kind != EntryKind::junction)
             return nullptr;
-        pc_.journal_.push_back("read owner " + path);
         if (!enter_junction(child->owner))
             return nullptr;
         SimulatedPc::Node* target = pc_.find(child->target, true);
