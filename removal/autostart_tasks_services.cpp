@@ -8,6 +8,7 @@
 #include "platform/run_error.h"
 #include "platform/text.h"
 #include "platform/walk.h"
+#include "removal/finding.h"
 #include "removal/log_entry.h"
 #include "removal/stages.h"
 #include "removal/tools.h"
@@ -20,7 +21,6 @@ constexpr const char* active_setup_key =
     R"(HKLM\SOFTWARE\Microsoft\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE})";
 constexpr const char* run_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
 constexpr const char* task_folder = R"(C:\Windows\System32\Tasks)";
-constexpr const char* service_names[] = {"edgeupdate", "edgeupdatem"};
 constexpr const char* service_keys[] = {
     R"(HKLM\SYSTEM\CurrentControlSet\Services\edgeupdate)",
     R"(HKLM\SYSTEM\CurrentControlSet\Services\edgeupdatem)",
@@ -32,50 +32,16 @@ void reg_delete(System& system, const std::string& key)
 }
 
 // Any failure here ends this block quietly: a missing Run key is the usual case.
-void remove_run_values(ProgressLog& log, const std::function<std::unique_ptr<OpenKey>()>& open_run_key)
+void remove_run_values(ProgressLog& log, const RunKey& reached)
 {
     try {
-        const auto key = open_run_key();
-        std::vector<std::string> subkeys;
-        const auto count = key->value_count();
-        for (std::uint32_t i = 0; i < count; ++i) {
-            auto name = key->value_name(i);
-            if (name.starts_with("MicrosoftEdge"))
-                subkeys.push_back(std::move(name));
-        }
-        for (const auto& name : subkeys) {
+        const auto key = reached.open();
+        for (const auto& name : edge_run_value_names(*key)) {
             write_detail(log, "Key: " + with_visible_escapes(name));
             key->delete_value(name);
         }
     } catch (const RunError&) {
     }
-}
-
-// The current user's; as SYSTEM, also every logged-on user's, whose hives are loaded.
-void remove_all_run_values(System& system, ProgressLog& log)
-{
-    remove_run_values(log, [&] { return system.open_user_key(run_key); });
-    if (!runs_as_system(system))
-        return;
-    for (const auto& user : logged_on_users(system))
-        remove_run_values(log, [&] { return system.open_hive_key(user, run_key); });
-}
-
-std::vector<std::string> edge_task_names(System& system)
-{
-    auto request = console_tool(system, {"schtasks", "/query", "/fo", "csv"});
-    request.out = request.err = Stream::capture;
-    const auto listing = system.decode_ansi(system.run(request).out);
-    if (!listing)
-        throw RunError("the scheduled-task listing cannot be read in the ANSI code page");
-
-    std::vector<std::string> names;
-    auto lines = split_lines(trim(*listing));
-    for (std::size_t i = 1; i < lines.size(); ++i) {  // the first line is the column header
-        if (lines[i].find("MicrosoftEdge") != std::string::npos)
-            names.push_back(first_csv_field(lines[i]));
-    }
-    return names;
 }
 
 void remove_scheduled_tasks(System& system, ProgressLog& log)
@@ -103,7 +69,7 @@ void remove_task_files(System& system, ProgressLog& log)
 
 void remove_services(System& system, ProgressLog& log)
 {
-    for (const char* name : service_names) {
+    for (const char* name : edge_service_names) {
         auto request = console_tool(system, {"sc", "delete", name});
         request.out = request.err = Stream::capture;
         if (system.run(request).exit_status == 0)
@@ -115,10 +81,54 @@ void remove_services(System& system, ProgressLog& log)
 
 }  // namespace
 
+std::vector<RunKey> run_keys_reached(System& system)
+{
+    std::vector<RunKey> keys = {
+        {std::string("HKCU\\") + run_key, [&system] { return system.open_user_key(run_key); }}};
+    // SYSTEM has no user of its own: every logged-on user's too.
+    if (runs_as_system(system)) {
+        for (const auto& user : logged_on_users(system)) {
+            keys.push_back(
+                {"HKU\\" + user + "\\" + run_key, [&system, user] { return system.open_hive_key(user, run_key); }});
+        }
+    }
+    return keys;
+}
+
+std::vector<std::string> edge_run_value_names(OpenKey& key)
+{
+    std::vector<std::string> names;
+    const auto count = key.value_count();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        auto name = key.value_name(i);
+        if (name.starts_with("MicrosoftEdge"))
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::vector<std::string> edge_task_names(System& system)
+{
+    auto request = console_tool(system, {"schtasks", "/query", "/fo", "csv"});
+    request.out = request.err = Stream::capture;
+    const auto listing = system.decode_ansi(system.run(request).out);
+    if (!listing)
+        throw RunError("the scheduled-task listing cannot be read in the ANSI code page");
+
+    std::vector<std::string> names;
+    auto lines = split_lines(trim(*listing));
+    for (std::size_t i = 1; i < lines.size(); ++i) {  // the first line is the column header
+        if (lines[i].find("MicrosoftEdge") != std::string::npos)
+            names.push_back(first_csv_field(lines[i]));
+    }
+    return names;
+}
+
 void remove_autostart_tasks_services(System& system, ProgressLog& log)
 {
     reg_delete(system, active_setup_key);
-    remove_all_run_values(system, log);
+    for (const auto& reached : run_keys_reached(system))
+        remove_run_values(log, reached);
     remove_scheduled_tasks(system, log);
     remove_task_files(system, log);
     remove_services(system, log);

@@ -5,6 +5,7 @@
 #include "platform/run_error.h"
 #include "platform/text.h"
 #include "platform/walk.h"
+#include "removal/finding.h"
 #include "removal/log_entry.h"
 #include "removal/stages.h"
 #include "removal/tools.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr const char* data_file = R"(C:\Program Files (x86)\Microsoft\Edge\Edge.dat)";
 constexpr const char* profiles_folder = R"(C:\Users)";
 constexpr const char* desktop_shortcut_names[] = {"edge.lnk", "Microsoft Edge.lnk"};
-constexpr const char* start_menu_shortcut = R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Microsoft Edge.lnk)";
 constexpr const char* system_folder = R"(C:\Windows\System32)";
 constexpr const char* browser_key = R"(HKLM\SOFTWARE\WOW6432Node\Microsoft\Edge)";
 constexpr const char* system_apps_folder = R"(C:\Windows\SystemApps)";
@@ -27,12 +27,9 @@ constexpr const char* system_apps_folder = R"(C:\Windows\SystemApps)";
 // user keeps the rest of the run from every PC.
 void remove_shortcuts(System& system, ProgressLog& log)
 {
-    for (const auto& profile : system.list_folder(profiles_folder)) {
-        for (const char* shortcut : desktop_shortcut_names) {
-            const auto path = join_path(join_path(join_path(profiles_folder, profile.name), "Desktop"), shortcut);
-            if (system.remove_users_file(path) == Removal::not_removed)
-                write_failed_detail(log, "Not removed: " + with_visible_escapes(path));
-        }
+    for (const auto& path : desktop_shortcut_paths(system)) {
+        if (system.remove_users_file(path) == Removal::not_removed)
+            write_failed_detail(log, "Not removed: " + with_visible_escapes(path));
     }
     if (system.remove_plain_file(start_menu_shortcut))
         write_detail(log, std::string("File: ") + start_menu_shortcut);
@@ -61,9 +58,7 @@ ProcessRequest quiet(ProcessRequest request)
 void remove_system_executables(System& system, ProgressLog& log)
 {
     const std::string account = "*" + system.account_sid();
-    for (const auto& entry : scan_folder(system, system_folder)) {
-        if (!entry.name.starts_with("MicrosoftEdge") || !entry.name.ends_with(".exe"))
-            continue;
+    for (const auto& entry : edge_system_executables(system)) {
         run_ignoring_start_failure(system, quiet(console_tool(system, {"takeown", "/f", entry.path})));
         run_ignoring_start_failure(
             system, quiet(console_tool(system, {"icacls", entry.path, "/inheritance:e", "/grant",
@@ -109,14 +104,9 @@ void remove_system_app_folder(System& system, const std::string& path)
 
 void remove_system_app_folders(System& system, ProgressLog& log)
 {
-    walk_tree(system, system_apps_folder, [&](const WalkedFolder& folder) {
-        for (const auto& name : folder.folders) {
-            if (!name.starts_with("Microsoft.MicrosoftEdge"))
-                continue;
-            const auto path = join_path(folder.path, name);
-            write_detail(log, "Folder: " + path);
-            remove_system_app_folder(system, path);
-        }
+    for_each_edge_system_app_folder(system, [&](const std::string& path) {
+        write_detail(log, "Folder: " + path);
+        remove_system_app_folder(system, path);
     });
 }
 
@@ -128,6 +118,35 @@ void remove_temp_folder(System& system)
 }
 
 }  // namespace
+
+std::vector<std::string> desktop_shortcut_paths(System& system)
+{
+    std::vector<std::string> paths;
+    for (const auto& profile : system.list_folder(profiles_folder)) {
+        for (const char* shortcut : desktop_shortcut_names)
+            paths.push_back(join_path(join_path(join_path(profiles_folder, profile.name), "Desktop"), shortcut));
+    }
+    return paths;
+}
+
+std::vector<ScannedEntry> edge_system_executables(System& system)
+{
+    auto entries = scan_folder(system, system_folder);
+    std::erase_if(entries, [](const ScannedEntry& entry) {
+        return !entry.name.starts_with("MicrosoftEdge") || !entry.name.ends_with(".exe");
+    });
+    return entries;
+}
+
+void for_each_edge_system_app_folder(System& system, const std::function<void(const std::string& path)>& act)
+{
+    walk_tree(system, system_apps_folder, [&](const WalkedFolder& folder) {
+        for (const auto& name : folder.folders) {
+            if (name.starts_with("Microsoft.MicrosoftEdge"))
+                act(join_path(folder.path, name));
+        }
+    });
+}
 
 void remove_files_and_folders(System& system, ProgressLog& log)
 {

@@ -6,6 +6,7 @@
 // keeps the package from being provisioned for new users.
 #include "platform/run_error.h"
 #include "platform/text.h"
+#include "removal/finding.h"
 #include "removal/log_entry.h"
 #include "removal/stages.h"
 #include "removal/tools.h"
@@ -72,32 +73,38 @@ void delete_stale_end_of_life_marks(System& system)
 
 }  // namespace
 
-void remove_store_packages(System& system, ProgressLog& log)
+std::vector<std::string> edge_package_names(System& system)
 {
-    const std::vector<std::string> users = users_to_mark(system);
-
     const std::string packages = query(
         system, {"powershell", "-Command",
                  R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*"} | )"
                  R"(Select-Object -ExpandProperty PackageFullName)"});
-    if (!packages.empty()) {
-        std::vector<std::string> marked = users;
-        marked.push_back(system_account);
-        for (const auto& line : split_crlf(trim(packages))) {
-            // A blank line is no package: its empty name would make the user's mark the SID's
-            // own key, deleted with every other package's mark under it.
-            const std::string name = trim(line);
-            if (name.empty())
-                continue;
-            for (const auto& sid : marked)
-                system.create_machine_key(end_of_life_mark(sid, name));
-            system.create_machine_key(appx_store + ("Deprovisioned\\" + name));
-            run_powershell_command(system, "Remove-AppxPackage -Package " + name + " 2>$null");
-            run_powershell_command(system, "Remove-AppxPackage -Package " + name + " -AllUsers 2>$null");
-            for (const auto& sid : marked)
-                system.delete_machine_key(end_of_life_mark(sid, name));
-            write_detail(log, name);
-        }
+    std::vector<std::string> names;
+    if (packages.empty())
+        return names;
+    for (const auto& line : split_crlf(trim(packages))) {
+        // A blank line is no package: its empty name would make the user's mark the SID's own
+        // key, deleted with every other package's mark under it.
+        std::string name = trim(line);
+        if (!name.empty())
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+void remove_store_packages(System& system, ProgressLog& log)
+{
+    std::vector<std::string> marked = users_to_mark(system);
+    marked.push_back(system_account);
+    for (const auto& name : edge_package_names(system)) {
+        for (const auto& sid : marked)
+            system.create_machine_key(end_of_life_mark(sid, name));
+        system.create_machine_key(appx_store + ("Deprovisioned\\" + name));
+        run_powershell_command(system, "Remove-AppxPackage -Package " + name + " 2>$null");
+        run_powershell_command(system, "Remove-AppxPackage -Package " + name + " -AllUsers 2>$null");
+        for (const auto& sid : marked)
+            system.delete_machine_key(end_of_life_mark(sid, name));
+        write_detail(log, name);
     }
     delete_stale_end_of_life_marks(system);
 }

@@ -1,0 +1,51 @@
+// How the stages find what they remove, one rule each, so that a look at what a run left finds
+// exactly what a run would take: the same names, the same case rules, links passed by alike.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+#include "platform/walk.h"
+
+namespace vexmoor {
+
+inline constexpr const char* edge_service_names[] = {"edgeupdate", "edgeupdatem"};
+inline constexpr const char* start_menu_shortcut =
+    R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Microsoft Edge.lnk)";
+
+// The names the package query prints, in its order; none when it prints nothing. A query that
+// fails or answers in anything but UTF-8 throws RunError.
+std::vector<std::string> edge_package_names(System& system);
+
+// A Run key the run reaches: the current user's, and as SYSTEM each logged-on user's. shown
+// names it in the reg tool's form.
+struct RunKey {
+    std::string shown;
+    std::function<std::unique_ptr<OpenKey>()> open;
+};
+std::vector<RunKey> run_keys_reached(System& system);
+
+// The names of the key's values that begin with "MicrosoftEdge" (case counts), in index order,
+// all read before anything is done to them. Throws RunError.
+std::vector<std::string> edge_run_value_names(OpenKey& key);
+
+// The names of the scheduled tasks whose line in the task listing holds "MicrosoftEdge", in the
+// listing's order. A listing that cannot be read in the ANSI code page throws RunError.
+std::vector<std::string> edge_task_names(System& system);
+
+// Every profile's desktop shortcut paths, whether or not anything is there. Throws RunError when
+// the profiles folder cannot be listed.
+std::vector<std::string> desktop_shortcut_paths(System& system);
+
+// The entries at the top of the system folder named MicrosoftEdge*.exe (case counts). Throws
+// RunError when the folder cannot be listed.
+std::vector<ScannedEntry> edge_system_executables(System& system);
+
+// Walks the system apps folder and calls act with the path of each Microsoft.MicrosoftEdge*
+// folder (case counts), at any depth. A folder act leaves in place is walked into afterwards.
+void for_each_edge_system_app_folder(System& system, const std::function<void(const std::string& path)>& act);
+
+}  // namespace vexmoor
