@@ -44,6 +44,7 @@ struct TimingSystem final : System {
     bool remove_plain_file(const std::string& path) override { return inner->remove_plain_file(path); }
     Removal remove_users_file(const std::string& path) override { return inner->remove_users_file(path); }
     std::unique_ptr<HeldFolder> hold_folder(const std::string& path) override { return inner->hold_folder(path); }
+    bool is_plain_file(const std::string& path) override { return inner->is_plain_file(path); }
     void create_empty_file(const std::string& path) override { inner->create_empty_file(path); }
     void create_folder(const std::string& path) override { inner->create_folder(path); }
     void remove_empty_folder(const std::string& path) override { inner->remove_empty_folder(path); }

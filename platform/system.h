@@ -129,6 +129,9 @@ public:
     // The plain folder at path, held (see HeldFolder); nothing when it is missing, no plain
     // folder, or cannot be opened.
     virtual std::unique_ptr<HeldFolder> hold_folder(const std::string& path) = 0;
+    // Whether remove_plain_file would find a plain file at path: reached the same way, and
+    // nothing is changed. Never fails; a folder on the way that cannot be read counts as missing.
+    virtual bool is_plain_file(const std::string& path) = 0;
     // Makes an empty file where nothing stands (what stands there is never opened or replaced);
     // its folder must exist. Throws when it cannot.
     virtual void create_empty_file(const std::string& path) = 0;

@@ -199,6 +199,24 @@ Removal remove_listed_file(HANDLE folder, const Listed& listed)
     return Removal::removed;
 }
 
+bool is_plain_file(const std::string& path)
+{
+    std::string folder_path;
+    std::wstring name;
+    try {
+        const UniqueHandle folder = open_plain_folders_to(path, folder_path, name);
+        if (!folder)
+            return false;
+        if (open_plain_entry(folder.get(), folder_path, name, false, FILE_READ_ATTRIBUTES | SYNCHRONIZE))
+            return true;
+    } catch (const RunError&) {
+        return false;  // its folder cannot be listed: as if it were not there
+    }
+    // Listed as a plain file but not to be opened even to read its attributes: it is there.
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
 void create_empty_file(const std::string& path)
 {
     const std::wstring exact = exact_path(path);

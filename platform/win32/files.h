@@ -19,6 +19,7 @@ std::optional<FolderId> folder_id(const std::string& path);
 void remove_file(const std::string& path);
 bool remove_plain_file(const std::string& path);
 Removal remove_users_file(const std::string& path);
+bool is_plain_file(const std::string& path);
 // Both make the entry new or fail: what stands at path already is never opened. A create that
 // the folder's rules refuse is tried again with the restore privilege, where the token has it.
 void create_empty_file(const std::string& path);

@@ -29,6 +29,7 @@ public:
     bool remove_plain_file(const std::string& path) override { return win32::remove_plain_file(path); }
     Removal remove_users_file(const std::string& path) override { return win32::remove_users_file(path); }
     std::unique_ptr<HeldFolder> hold_folder(const std::string& path) override { return win32::hold_folder(path); }
+    bool is_plain_file(const std::string& path) override { return win32::is_plain_file(path); }
     void create_empty_file(const std::string& path) override { win32::create_empty_file(path); }
     void create_folder(const std::string& path) override { win32::create_folder(path); }
     void remove_empty_folder(const std::string& path) override { win32::remove_empty_folder(path); }

@@ -565,6 +565,15 @@ std::unique_ptr<HeldFolder> SimulatedPc::hold_folder(const std::string& path)
     return std::make_unique<SimulatedHeldFolder>(*this, node->shared_from_this(), path);
 }
 
+bool SimulatedPc::is_plain_file(const std::string& path)
+{
+    Node* folder = plain_folder_of(path);
+    if (folder == nullptr)
+        return false;
+    const auto at = child_at(*folder, file_name_of(path));
+    return at != folder->children.size() && folder->children[at]->kind == EntryKind::file;
+}
+
 void SimulatedPc::create_new(const std::string& path, EntryKind kind)
 {
     const std::string call = kind == EntryKind::file ? "CreateFileW " : "CreateDirectoryW ";

@@ -172,6 +172,7 @@ public:
     bool remove_plain_file(const std::string& path) override;
     Removal remove_users_file(const std::string& path) override;
     std::unique_ptr<HeldFolder> hold_folder(const std::string& path) override;
+    bool is_plain_file(const std::string& path) override;
     void create_empty_file(const std::string& path) override;
     void create_folder(const std::string& path) override;
     void remove_empty_folder(const std::string& path) override;

@@ -104,6 +104,8 @@ TEST(RemovingPlainFiles, GoesOnlyThroughPlainFoldersToAPlainFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // Looking first finds exactly what removing then takes, and changes nothing.
+        EXPECT_EQ(win32::is_plain_file(c.path), c.removed);
         EXPECT_EQ(win32::remove_plain_file(c.path), c.removed);
         EXPECT_EQ(present(c.path), !c.removed && c.what != std::string("nothing there") &&
                                        c.what != std::string("a folder on the way that is missing"));
