@@ -9,7 +9,6 @@ namespace vexmoor {
 namespace {
 
 constexpr const char* updater_exe = R"(C:\Program Files (x86)\Microsoft\EdgeUpdate\MicrosoftEdgeUpdate.exe)";
-constexpr const char* webview_folder_path = R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)";
 constexpr const char* legacy_edge_folder = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)";
 constexpr const char* legacy_edge_file = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe\MicrosoftEdge.exe)";
 
@@ -130,11 +129,11 @@ void remove_webview_runtime(System& system, ProgressLog& log, LegacyEdgeFile& le
 {
     write(log, 0, "Removing WebView", 1);
     log.refresh();
-    if (system.exists(webview_folder_path)) {
+    if (system.exists(edge_webview_folder)) {
         auto request = installer(src, {"--uninstall", "--msedgewebview", "--system-level", "--force-uninstall"});
         request.out = request.err = Stream::discard;
         start_installer(system, legacy_edge, request);
-        if (system.exists(webview_folder_path))
+        if (system.exists(edge_webview_folder))
             write(log, 0, " Uninstall Failed!", 1, red);
         else
             write(log, 0, " Successfully Removed", 2, green);

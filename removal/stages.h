@@ -11,6 +11,8 @@ namespace vexmoor {
 // The browser's installed files are there while this file exists.
 inline constexpr const char* edge_install_marker =
     R"(C:\Program Files (x86)\Microsoft\Edge\Application\pwahelper.exe)";
+// The WebView runtime is there while this folder exists.
+inline constexpr const char* edge_webview_folder = R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)";
 
 // Browser, updater, updater data and (when remove_webview) the WebView runtime, through the
 // Edge installer at src.

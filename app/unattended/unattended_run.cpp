@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "platform/text.h"
+#include "removal/end_state.h"
 #include "removal/log_entry.h"
 #include "removal/remove_edge.h"
 
@@ -9,8 +11,11 @@ namespace vexmoor {
 
 void PlainTextLog::append(std::string_view text, std::string_view tag)
 {
-    if (tag == red)
+    if (tag == red) {
         failure_written_ = true;
+        if (trim(text) != "Uninstall Failed!")
+            failure_beyond_uninstall_written_ = true;
+    }
     std::string crlf;
     for (const char c : text) {
         if (c == '\n')
@@ -25,6 +30,23 @@ void PlainTextLog::write_line(std::string_view line)
     write_(std::string(line) + "\r\n");
 }
 
+namespace {
+
+int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts)
+{
+    std::vector<Leftover> left;
+    try {
+        left = edge_left(system, webview_counts);
+    } catch (const std::exception& error) {
+        log.write_line(std::string("Cannot tell what is left: ") + error.what());
+        return exit_code::ended_early;
+    }
+    write_end_state(log, left);
+    return left.empty() ? exit_code::success : exit_code::step_failed;
+}
+
+}  // namespace
+
 int run_unattended(System& system, PlainTextLog& log, const std::function<std::string()>& resource_dir,
                    bool remove_webview)
 {
@@ -34,7 +56,19 @@ int run_unattended(System& system, PlainTextLog& log, const std::function<std::s
         log.write_line(error.what());
         return exit_code::ended_early;
     }
-    return log.failure_written() ? exit_code::step_failed : exit_code::success;
+    // The browser's result was read six seconds after its installer started, which may finish
+    // later or not at all; what the PC holds at the end decides instead. Any other failure line
+    // still counts.
+    log.write_line("");
+    const int code = look_at_end_state(system, log, remove_webview);
+    if (code == exit_code::success && log.failure_beyond_uninstall_written())
+        return exit_code::step_failed;
+    return code;
+}
+
+int check_unattended(System& system, PlainTextLog& log, bool webview_counts)
+{
+    return look_at_end_state(system, log, webview_counts);
 }
 
 }  // namespace vexmoor

@@ -13,8 +13,8 @@ namespace vexmoor {
 
 // The program's exit codes, documented for deployment tools and stable from now on.
 namespace exit_code {
-inline constexpr int success = 0;              // the run reached its end, no step reported a failure
-inline constexpr int step_failed = 1;          // it reached its end; an uninstall left the browser or WebView,
+inline constexpr int success = 0;              // the run reached its end and nothing of Edge is left
+inline constexpr int step_failed = 1;          // it reached its end, but something of Edge is left,
                                                // or a file where users write was left
 inline constexpr int ended_early = 2;          // it ended early; the log's last line says why
 inline constexpr int invalid_parameter = 87;   // ERROR_INVALID_PARAMETER: an unknown switch or a missing value
@@ -34,15 +34,25 @@ public:
 
     void write_line(std::string_view line);  // a line of our own, such as the error that ended the run
     bool failure_written() const { return failure_written_; }
+    // A failure line other than an uninstall's " Uninstall Failed!", which tells only what the
+    // installed files showed at one moment: what is left at the end says more.
+    bool failure_beyond_uninstall_written() const { return failure_beyond_uninstall_written_; }
 
 private:
     std::function<void(std::string_view)> write_;
     bool failure_written_ = false;
+    bool failure_beyond_uninstall_written_ = false;
 };
 
-// One run, as Remove does it, into log. An error that ends the run is written as the log's
-// last line. Returns exit_code::success, step_failed or ended_early.
+// One run, as Remove does it, into log, then what is left of Edge after "Finished!" (the WebView
+// not counted when the run keeps it). An error that ends the run or the look is written as the
+// log's last line. Returns exit_code::success when nothing is left and no failure line but an
+// uninstall's was written, step_failed when something is, or ended_early.
 int run_unattended(System& system, PlainTextLog& log, const std::function<std::string()>& resource_dir,
                    bool remove_webview);
+
+// Only the look at what is left, into log: success when nothing is, step_failed when something
+// is, ended_early with the error as the log's last line when the look cannot be finished.
+int check_unattended(System& system, PlainTextLog& log, bool webview_counts);
 
 }  // namespace vexmoor

@@ -969,9 +969,20 @@ ProcessResult SimulatedPc::run_reg(const ProcessRequest& request)
     return {0, "The operation completed successfully.\r\n", {}};
 }
 
+namespace {
+
+// The service manager keeps each service under its key, and deletes the key with the service.
+std::string service_key(const std::string& name)
+{
+    return R"(SYSTEM\CurrentControlSet\Services\)" + name;
+}
+
+}  // namespace
+
 void SimulatedPc::add_service(const std::string& name)
 {
     services_.push_back(name);
+    add_machine_key(service_key(name));
 }
 
 bool SimulatedPc::has_service(const std::string& name) const
@@ -984,6 +995,10 @@ ProcessResult SimulatedPc::run_sc(const ProcessRequest& request)
     const auto& argv = request.argv;
     if (argv.size() == 3 && same_name(argv[1], "delete") && has_service(argv[2])) {
         std::erase_if(services_, [&](const auto& s) { return same_name(s, argv[2]); });
+        const auto key = lower(service_key(argv[2]));
+        std::erase_if(machine_keys_, [&](const auto& entry) {
+            return entry.first == key || entry.first.starts_with(key + "\\");
+        });
         return {0, "[SC] DeleteService SUCCESS\r\n", {}};
     }
     return {1060, "[SC] OpenService FAILED 1060:\r\n\r\nThe specified service does not exist as an installed service.\r\n\r\n", {}};

@@ -141,6 +141,7 @@ public:
     std::vector<Child> children_of(const std::string& file_name) const;
 
     InstallerBehaviour installer;
+    // A service, with its key under SYSTEM\CurrentControlSet\Services; sc delete takes both.
     void add_service(const std::string& name);
     bool has_service(const std::string& name) const;
     void add_task(const std::string& name);

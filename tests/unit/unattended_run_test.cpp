@@ -62,7 +62,9 @@ TEST(UnattendedRun, WritesTheWindowsLogTextWithCrLfAndEndsWithZero)
         const auto outcome = run_quietly(pc, remove_webview);
 
         EXPECT_EQ(outcome.code, exit_code::success);
-        EXPECT_EQ(outcome.text, window_text_of(twin, remove_webview));
+        // Then what is left, after a line of its own.
+        EXPECT_EQ(outcome.text,
+                  window_text_of(twin, remove_webview) + "\r\nNothing of Edge is left on this PC.\r\n");
         EXPECT_NE(outcome.text.find("\r\n\r\n\r\nFinished!\r\n"), std::string::npos);
     }
 }

@@ -1,0 +1,29 @@
+// What is left of Edge on the PC once a run is over, or before one: everything a run removes
+// and would be missed if it came back, found by the rules with which the run finds it. Looking
+// changes nothing; its only children are the package query and the task listing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+#include "removal/progress_log.h"
+
+namespace vexmoor {
+
+// One thing left: what kind ("Browser", "Task", ...) and its name or path as the log shows it.
+struct Leftover {
+    std::string what;
+    std::string name;
+    bool operator==(const Leftover&) const = default;
+};
+
+// In the run's order. The WebView counts only when webview_counts (a run told to keep it leaves
+// it by design). An error (a query that fails, a folder that cannot be listed) throws RunError.
+std::vector<Leftover> edge_left(System& system, bool webview_counts);
+
+// "Left on this PC:" and one line " {what}: {name}" for each, or "Nothing of Edge is left on
+// this PC." when there is none.
+void write_end_state(ProgressLog& log, const std::vector<Leftover>& left);
+
+}  // namespace vexmoor

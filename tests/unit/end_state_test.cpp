@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/unattended/unattended_run.h"
+#include "removal/stages.h"
+#include "tests/unit/simulated_pc.h"
+
+namespace vexmoor::test {
+namespace {
+
+const std::string run_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
+const std::string package = "Microsoft.MicrosoftEdge.Stable_120.0.2210.91_neutral__8wekyb3d8bbwe";
+const std::string system_app_folder = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)";
+
+// Something of every kind a run removes, each where the run finds it.
+void install_edge(SimulatedPc& pc)
+{
+    pc.add_file(edge_install_marker);
+    pc.add_file(R"(C:\Program Files (x86)\Microsoft\EdgeUpdate\MicrosoftEdgeUpdate.exe)");
+    pc.add_file(R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application\msedgewebview2.exe)");
+    pc.add_appx_package(package);
+    pc.add_user_key(run_key, {"MicrosoftEdgeAutoLaunch_0F1E", "OneDrive"});
+    pc.add_task(R"(\MicrosoftEdgeUpdateTaskMachineCore)");
+    pc.add_service("edgeupdate");
+    pc.add_service("edgeupdatem");
+    pc.add_file(R"(C:\Users\Alice\Desktop\Microsoft Edge.lnk)");
+    pc.add_file(R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Microsoft Edge.lnk)");
+    pc.add_file(R"(C:\Windows\System32\MicrosoftEdgeCP.exe)");
+    pc.add_folder(system_app_folder);
+}
+
+struct Outcome {
+    int code;
+    std::string text;
+};
+
+template <typename Run>
+Outcome run_with_log(Run run)
+{
+    std::string text;
+    PlainTextLog log([&](std::string_view piece) { text += piece; });
+    const int code = run(log);
+    return {code, text};
+}
+
+// What the log holds after its "Finished!" line.
+std::string after_finished(const std::string& text)
+{
+    const std::string finished = "Finished!\r\n";
+    const auto at = text.find(finished);
+    return at == std::string::npos ? "(no Finished!) " + text : text.substr(at + finished.size());
+}
+
+TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
+{
+    const std::string nothing_left = "\r\nNothing of Edge is left on this PC.\r\n";
+    const struct {
+        const char* what;
+        std::function<void(SimulatedPc&)> set_up;
+        bool remove_webview;
+        int code;
+        std::string end_state;  // after "Finished!"
+    } cases[] = {
+        {"nothing left", [](SimulatedPc&) {}, true, exit_code::success, nothing_left},
+        {"the browser's marker left: the installer removes nothing",
+         [](SimulatedPc& pc) { pc.installer.browser_gone_after = std::nullopt; }, true, exit_code::step_failed,
+         "\r\nLeft on this PC:\r\n"
+         " Browser: C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\pwahelper.exe\r\n"},
+        // " Uninstall Failed!" is written at 6 seconds; the updater's turn gives the installer time.
+        {"the marker gone only after 6 seconds", [](SimulatedPc& pc) { pc.installer.browser_gone_after = 8; },
+         true, exit_code::success, nothing_left},
+        {"the browser's executable left beside a gone marker",
+         [](SimulatedPc& pc) { pc.add_file(R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)"); },
+         true, exit_code::step_failed,
+         "\r\nLeft on this PC:\r\n"
+         " Browser: C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe\r\n"},
+        {"the WebView left by its installer", [](SimulatedPc& pc) { pc.installer.removes_webview = false; }, true,
+         exit_code::step_failed,
+         "\r\nLeft on this PC:\r\n WebView: C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\r\n"},
+        {"the WebView present under /keepwebview: not counted", [](SimulatedPc&) {}, false, exit_code::success,
+         nothing_left},
+        // The query still lists it after both removal commands, as when Remove-AppxPackage keeps one.
+        {"a package left", [](SimulatedPc& pc) { pc.set_package_query({package + "\r\n", 0}); }, true,
+         exit_code::step_failed, "\r\nLeft on this PC:\r\n Store package: " + package + "\r\n"},
+        {"a task left",
+         [](SimulatedPc& pc) {
+             pc.set_task_listing({"\"TaskName\",\"Next Run Time\",\"Status\"\r\n"
+                                  "\"\\MicrosoftEdgeUpdateTaskMachineUA\",\"N/A\",\"Ready\"\r\n",
+                                  0});
+         },
+         true, exit_code::step_failed, "\r\nLeft on this PC:\r\n Task: \\MicrosoftEdgeUpdateTaskMachineUA\r\n"},
+        {"a Run value left", [](SimulatedPc& pc) { pc.cannot_delete_value(run_key, "MicrosoftEdgeAutoLaunch_0F1E"); },
+         true, exit_code::step_failed,
+         "\r\nLeft on this PC:\r\n"
+         " Run value: HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MicrosoftEdgeAutoLaunch_0F1E\r\n"},
+        {"a service left",
+         [](SimulatedPc& pc) {
+             pc.on_program("sc.exe", [](const ProcessRequest&, SimulatedPc&) { return ProcessResult{5, {}, {}}; });
+             pc.on_program("reg.exe", [](const ProcessRequest&, SimulatedPc&) { return ProcessResult{1, {}, {}}; });
+         },
+         true, exit_code::step_failed, "\r\nLeft on this PC:\r\n Service: edgeupdate\r\n Service: edgeupdatem\r\n"},
+        {"a system app folder left", [](SimulatedPc& pc) { pc.cannot_take_ownership(system_app_folder); }, true,
+         exit_code::step_failed, "\r\nLeft on this PC:\r\n Folder: " + system_app_folder + "\r\n"},
+        // The run passes a Desktop that is a link by; what lies behind it is no leftover of the run.
+        {"a shortcut behind a Desktop that is a link: not counted",
+         [](SimulatedPc& pc) {
+             pc.add_file(R"(C:\Elsewhere\edge.lnk)");
+             pc.add_junction(R"(C:\Users\mallory\Desktop)", R"(C:\Elsewhere)");
+         },
+         true, exit_code::success, nothing_left},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc pc;
+        install_edge(pc);
+        c.set_up(pc);
+
+        const auto outcome = run_with_log([&](PlainTextLog& log) {
+            return run_unattended(pc, log, [] { return std::string(R"(C:\ProgramData\Vexmoor-Test)"); },
+                                  c.remove_webview);
+        });
+
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_EQ(after_finished(outcome.text), c.end_state);
+    }
+}
+
+TEST(EndState, TheCheckAloneListsWhatThePcHoldsAndStartsNothingButTheTwoQueries)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    pc.add_folder(R"(C:\Windows\SystemApps\Contoso.Shell\Microsoft.MicrosoftEdge.Nested)");
+    pc.add_file(R"(C:\Users\bob\Desktop\EDGE.LNK)");
+
+    const auto outcome = run_with_log([&](PlainTextLog& log) { return check_unattended(pc, log, true); });
+
+    EXPECT_EQ(outcome.code, exit_code::step_failed);
+    EXPECT_EQ(outcome.text, "Left on this PC:\r\n"
+                            " Browser: C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\pwahelper.exe\r\n"
+                            " WebView: C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\r\n"
+                            " Store package: " + package + "\r\n"
+                            " Run value: HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MicrosoftEdgeAutoLaunch_0F1E\r\n"
+                            " Task: \\MicrosoftEdgeUpdateTaskMachineCore\r\n"
+                            " Service: edgeupdate\r\n"
+                            " Service: edgeupdatem\r\n"
+                            " Shortcut: C:\\Users\\Alice\\Desktop\\Microsoft Edge.lnk\r\n"
+                            " Shortcut: C:\\Users\\bob\\Desktop\\edge.lnk\r\n"
+                            " Shortcut: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\r\n"
+                            " File: C:\\Windows\\System32\\MicrosoftEdgeCP.exe\r\n"
+                            " Folder: " + system_app_folder + "\r\n"
+                            " Folder: C:\\Windows\\SystemApps\\Contoso.Shell\\Microsoft.MicrosoftEdge.Nested\r\n");
+    // Only the two queries ran, hidden; nothing was created, deleted, removed or paused for.
+    const std::string powershell = R"(C:\Windows\System32\WindowsPowerShell\v1.0\powershell.exe)";
+    ASSERT_EQ(pc.children().size(), 2u);
+    EXPECT_EQ(pc.children()[0].argv.front(), powershell);
+    EXPECT_EQ(pc.children()[1].argv, (std::vector<std::string>{R"(C:\Windows\System32\schtasks.exe)", "/query",
+                                                                "/fo", "csv"}));
+    for (const auto& child : pc.children())
+        EXPECT_TRUE(child.hidden);
+    for (const auto& entry : pc.journal())
+        EXPECT_TRUE(entry.starts_with("run ")) << entry;
+}
+
+TEST(EndState, AsSystemTheCheckLooksAtEveryLoggedOnUsersRunValues)
+{
+    SimulatedPc pc;
+    pc.set_account_sid("S-1-5-18");
+    const std::string user = "S-1-12-1-3346549452-1073851932-2530347194-3914282510";
+    pc.add_hive(".DEFAULT");
+    pc.add_hive(user);
+    pc.add_hive(user + "_Classes");
+    pc.add_hive_key(user, run_key, {"MicrosoftEdgeAutoLaunch_7A", "microsoftedge_lower"});
+
+    const auto outcome = run_with_log([&](PlainTextLog& log) { return check_unattended(pc, log, true); });
+
+    EXPECT_EQ(outcome.code, exit_code::step_failed);
+    EXPECT_EQ(outcome.text, "Left on this PC:\r\n Run value: HKU\\" + user +
+                                "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MicrosoftEdgeAutoLaunch_7A\r\n");
+}
+
+TEST(EndState, ALookThatCannotBeFinishedEndsWithTwoAndSaysWhyLast)
+{
+    for (const bool after_a_run : {true, false}) {
+        SCOPED_TRACE(after_a_run ? "after a run" : "the check alone");
+        SimulatedPc pc;
+        // The look's task listing, and only that one, cannot be read.
+        int queries = 0;
+        pc.cannot_decode("\x81\x8d");
+        pc.on_program("schtasks.exe", [&](const ProcessRequest& request, SimulatedPc& machine) {
+            if (++queries == (after_a_run ? 2 : 1))
+                return ProcessResult{0, "\x81\x8d", {}};
+            return machine.default_tool(request);
+        });
+
+        const auto outcome = run_with_log([&](PlainTextLog& log) {
+            if (!after_a_run)
+                return check_unattended(pc, log, true);
+            return run_unattended(pc, log, [] { return std::string(R"(C:\ProgramData\Vexmoor-Test)"); }, true);
+        });
+
+        EXPECT_EQ(outcome.code, exit_code::ended_early);
+        EXPECT_TRUE(outcome.text.ends_with(
+            "Cannot tell what is left: the scheduled-task listing cannot be read in the ANSI code page\r\n"))
+            << outcome.text;
+        EXPECT_EQ(outcome.text.find("Left on this PC:"), std::string::npos);
+        EXPECT_EQ(outcome.text.find("Finished!") != std::string::npos, after_a_run);
+    }
+}
+
+// Failure lines other than an uninstall's still make a quiet run end with 1, whatever is left.
+TEST(EndState, OnlyTheUninstallsFailureLineGivesWayToTheEndState)
+{
+    const struct {
+        const char* line;
+        bool beyond_uninstall;
+    } cases[] = {
+        {" Uninstall Failed!\n", false},
+        {" Not removed: C:\\Windows\\System32\\Tasks\\MicrosoftEdgeUpdateTaskMachineCore\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        PlainTextLog log([](std::string_view) {});
+        log.append(c.line, "red");
+        EXPECT_TRUE(log.failure_written());
+        EXPECT_EQ(log.failure_beyond_uninstall_written(), c.beyond_uninstall);
+    }
+}
+
+}  // namespace
+}  // namespace vexmoor::test
