@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/startup/caller.h"
+#include "app/unattended/check_mode.h"
 #include "app/startup/elevation.h"
 #include "app/window/main_window.h"
 #include "app/window/message_loop.h"
@@ -86,6 +87,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command)
     }
     if (parsed.switches.quiet)
         return app::run_quiet(parsed.switches);
+    if (parsed.switches.check)
+        return app::run_check(parsed.switches);
     try {
         return start(instance, show_command, parsed.switches.relaunched);
     } catch (const std::exception& error) {

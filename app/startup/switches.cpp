@@ -17,16 +17,19 @@ const char* const usage_text =
     "\r\n"
     "  vexmoor.exe                     the window\r\n"
     "  vexmoor.exe /quiet [/keepwebview] [/log PATH]\r\n"
+    "  vexmoor.exe /check [/keepwebview] [/log PATH]\r\n"
     "\r\n"
-    "  /quiet        no window, no prompt: the same run as Remove, for deployment tools\r\n"
-    "  /keepwebview  leave the Edge WebView2 runtime (only with /quiet)\r\n"
-    "  /log PATH     write the log there (only with /quiet);\r\n"
+    "  /quiet        no window, no prompt: the same run as Remove, for deployment tools;\r\n"
+    "                then what is left of Edge\r\n"
+    "  /check        only list what is left of Edge: nothing is changed or started\r\n"
+    "  /keepwebview  leave the Edge WebView2 runtime, and do not count it as left\r\n"
+    "  /log PATH     the log file (/check writes one only when given);\r\n"
     "                default %ProgramData%\\Vexmoor\\Logs\\vexmoor.log\r\n"
     "  /?            this text\r\n"
     "\r\n"
-    "Exit codes: 0 done; 1 done, but an uninstall left the browser or the WebView;\r\n"
-    "2 the run ended early (the log's last line says why); 740 not started as an\r\n"
-    "administrator; 87 an unknown switch or a missing value.\r\n";
+    "Exit codes: 0 nothing of Edge is left; 1 something is (the log lists it);\r\n"
+    "2 the run or the look ended early (the log's last line says why); 740 not\r\n"
+    "started as an administrator; 87 an unknown switch or a missing value.\r\n";
 
 ParsedSwitches parse_switches(const std::vector<std::string>& arguments)
 {
@@ -50,6 +53,8 @@ ParsedSwitches parse_switches(const std::vector<std::string>& arguments)
         const std::string name = ascii_lower(argument.substr(1));
         if (name == "quiet") {
             s.quiet = true;
+        } else if (name == "check") {
+            s.check = true;
         } else if (name == "keepwebview") {
             s.keep_webview = true;
         } else if (name == "?") {
@@ -68,10 +73,12 @@ ParsedSwitches parse_switches(const std::vector<std::string>& arguments)
             refuse("unknown switch: " + argument);
         }
     }
-    if (!s.quiet && s.keep_webview)
-        refuse("/keepwebview works only with /quiet");
-    if (!s.quiet && log_given)
-        refuse("/log works only with /quiet");
+    if (s.quiet && s.check)
+        refuse("/check only looks: it does not go with /quiet");
+    if (!s.quiet && !s.check && s.keep_webview)
+        refuse("/keepwebview works only with /quiet or /check");
+    if (!s.quiet && !s.check && log_given)
+        refuse("/log works only with /quiet or /check");
     return parsed;
 }
 

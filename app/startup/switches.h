@@ -9,7 +9,8 @@ namespace vexmoor {
 
 struct Switches {
     bool quiet = false;         // /quiet: no window, no prompt, no message box
-    bool keep_webview = false;  // /keepwebview: the run leaves the WebView runtime
+    bool check = false;         // /check: only looks at what is left of Edge, changes nothing
+    bool keep_webview = false;  // /keepwebview: the run leaves the WebView runtime (and /check passes it by)
     std::string log_path;       // /log PATH; empty: the default
     bool usage = false;         // /?
     bool relaunched = false;    // the marker an elevation relaunch passes (not for people)

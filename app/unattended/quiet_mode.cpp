@@ -36,14 +36,14 @@ std::wstring full_log_path(const std::string& given)
     }
 }
 
+}  // namespace
+
 LogFile open_log(const Switches& switches)
 {
     if (switches.log_path.empty())
         return create_default_log();
     return replace_log_at(full_log_path(switches.log_path));
 }
-
-}  // namespace
 
 int run_quiet(const Switches& switches)
 {

@@ -35,8 +35,8 @@ TEST(ParseSwitches, ReadsTheSwitchesInAnyCaseWithASlashOrADashAndRefusesAnything
         {{"-quiet", "-log", "-keepwebview"}, true, true, "", false, "-log needs a path"},
         {{"/quiet", "/log", ""}, true, false, "", false, "/log needs a path"},
         {{"/quiet", "/log", "a.log", "/log", "b.log"}, true, false, "b.log", false, "/log is given twice"},
-        {{"/keepwebview"}, false, true, "", false, "/keepwebview works only with /quiet"},
-        {{"/log", "a.log"}, false, false, "a.log", false, "/log works only with /quiet"},
+        {{"/keepwebview"}, false, true, "", false, "/keepwebview works only with /quiet or /check"},
+        {{"/log", "a.log"}, false, false, "a.log", false, "/log works only with /quiet or /check"},
         {{"quiet"}, false, false, "", false, "unexpected argument: quiet"},
         {{"/"}, false, false, "", false, "unexpected argument: /"},
         {{"/quiet", "/q"}, true, false, "", false, "unknown switch: /q"},
@@ -51,6 +51,29 @@ TEST(ParseSwitches, ReadsTheSwitchesInAnyCaseWithASlashOrADashAndRefusesAnything
         EXPECT_EQ(parsed.switches.keep_webview, c.keep_webview);
         EXPECT_EQ(parsed.switches.log_path, c.log_path);
         EXPECT_EQ(parsed.switches.usage, c.usage);
+        EXPECT_EQ(parsed.error, c.error);
+    }
+}
+
+TEST(ParseSwitches, TakesCheckAloneOrWithKeepWebViewAndALogButNeverWithQuiet)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        bool keep_webview;
+        std::string log_path;
+        std::string error;
+    } cases[] = {
+        {{"/check"}, false, "", ""},
+        {{"-CHECK", "/keepwebview", "/log", "check.log"}, true, "check.log", ""},
+        {{"/check", "/quiet"}, false, "", "/check only looks: it does not go with /quiet"},
+        {{"/check", "/log"}, false, "", "/log needs a path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const auto parsed = parse_switches(c.arguments);
+        EXPECT_TRUE(parsed.switches.check);
+        EXPECT_EQ(parsed.switches.keep_webview, c.keep_webview);
+        EXPECT_EQ(parsed.switches.log_path, c.log_path);
         EXPECT_EQ(parsed.error, c.error);
     }
 }
