@@ -56,6 +56,8 @@ sorted_groups() {
         case $line in
             ' File: '* | ' Folder: '*) key=${line%\\*} ;;
             ' Key: '*) key=key ;;
+            ' Run value: '*) key=run_value ;;
+            ' Shortcut: '*) key=shortcut ;;
             *) key="line:$line" ;;
         esac
         [ "$key" = "$group" ] || flush
@@ -218,11 +220,15 @@ check_files_removed() {
     for name in "${system_executables[@]}"; do check_gone "windows/system32/$name"; done
     check_kept windows/system32/microsoftedgedevtools.exe windows/system32/MicrosoftEdgeUpper.EXE \
         windows/system32/MicrosoftEdgeHelper.dll windows/system32/NotMicrosoftEdge.exe
-    for name in "${system_app_folders[@]:1}"; do check_gone "$apps/${name//\\//}"; done
-    # Wine cannot delete a link to a folder (it follows it and finds the target not empty), so
-    # the folder holding one stays; all else in it goes, as rd /s /q removes what it can.
-    check "only the link is left of $apps/${system_app_folders[0]}" \
-        diff <(echo linked) <(ls -A "$c/$apps/${system_app_folders[0]}")
+    if [ -n "${folder_link_dropped:-}" ]; then
+        for name in "${system_app_folders[@]}"; do check_gone "$apps/${name//\\//}"; done
+    else
+        for name in "${system_app_folders[@]:1}"; do check_gone "$apps/${name//\\//}"; done
+        # Wine cannot delete a link to a folder (it follows it and finds the target not empty), so
+        # the folder holding one stays; all else in it goes, as rd /s /q removes what it can.
+        check "only the link is left of $apps/${system_app_folders[0]}" \
+            diff <(echo linked) <(ls -A "$c/$apps/${system_app_folders[0]}")
+    fi
     check_gone "$apps/Microsoft.MicrosoftEdge_8wekyb3d8bbwe"
     check_kept "$apps/Contoso.Shell_cw5n1h2txyewy/keep.txt" "$apps/microsoft.microsoftedge.lower/keep.txt" \
         "$apps/Microsoft.Windows.Search_cw5n1h2txyewy/keep.txt" "vexmoor-link-target/precious.txt"

@@ -154,3 +154,34 @@ icacls_calls() {
         printf '%s\\icacls.exe C:\\Windows\\SystemApps\\%s /grant *S-1-5-32-544:F /t /L\n' "$tool" "$name"
     done
 }
+
+# end_state [ITEM]...: what is left, as /check writes it and a quiet run after "Finished!" and
+# a line of its own: "Nothing ..." with no ITEM, else one line for each ITEM ("what: name").
+end_state() {
+    if [ $# -eq 0 ]; then
+        printf 'Nothing of Edge is left on this PC.\n'
+    else
+        printf 'Left on this PC:\n'
+        printf ' %s\n' "$@"
+    fi
+}
+
+browser_left=(
+    'Browser: C:\Program Files (x86)\Microsoft\Edge\Application\pwahelper.exe'
+    'Browser: C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe'
+)
+
+# Everything of Edge that make-world installs, as the end state names it, in its order.
+world_left() {
+    local run='HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Run' name
+    printf '%s\n' "${browser_left[@]}" 'WebView: C:\Program Files (x86)\Microsoft\EdgeWebView\Application'
+    for name in "${edge_packages[@]}"; do printf 'Store package: %s\n' "$name"; done
+    for name in "${edge_run_values[@]}" "$forged_run_value_shown"; do printf 'Run value: %s\\%s\n' "$run" "$name"; done
+    for name in "${edge_tasks[@]}"; do printf 'Task: %s\n' "$name"; done
+    printf 'Service: %s\n' edgeupdate edgeupdatem
+    printf 'Shortcut: C:\\Users\\%s\n' 'alice\Desktop\edge.lnk' 'alice\Desktop\Microsoft Edge.lnk' 'bob\Desktop\edge.lnk' \
+        'Public\Desktop\Microsoft Edge.lnk'
+    printf 'Shortcut: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n'
+    for name in "${system_executables[@]}"; do printf 'File: C:\\Windows\\System32\\%s\n' "$name"; done
+    for name in "${system_app_folders[@]}"; do printf 'Folder: C:\\Windows\\SystemApps\\%s\n' "$name"; done
+}
