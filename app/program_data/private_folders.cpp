@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/startup/shell32.h"
 #include "platform/run_error.h"
 #include "platform/win32/entries.h"
 #include "platform/win32/unicode.h"
@@ -40,8 +41,9 @@ Descriptor descriptor_of(const wchar_t* sddl)
 
 std::wstring program_data()
 {
+    const auto known_folder = shell32_function<decltype(SHGetKnownFolderPath)>("SHGetKnownFolderPath");
     PWSTR path = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path);
+    const HRESULT result = known_folder(FOLDERID_ProgramData, 0, nullptr, &path);
     const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(path, &CoTaskMemFree);
     if (FAILED(result))
         fail("The ProgramData folder could not be found", static_cast<DWORD>(result));

@@ -6,6 +6,8 @@
 #include <exception>
 #include <memory>
 
+#include "app/startup/program_alone.h"
+#include "app/startup/shell32.h"
 #include "platform/win32/unicode.h"
 
 namespace vexmoor::app {
@@ -29,9 +31,14 @@ HANDLE caller_output()
 
 std::vector<std::string> program_arguments()
 {
+    // Most starts, Explorer's among them, give the program alone:
+    // then there is nothing to split, and shell32 need not load for it.
+    const wchar_t* const line = GetCommandLineW();
+    if (holds_only_the_program(line))
+        return {};
+    const auto split = shell32_function<decltype(CommandLineToArgvW)>("CommandLineToArgvW");
     int count = 0;
-    const std::unique_ptr<LPWSTR, decltype(&LocalFree)> arguments(CommandLineToArgvW(GetCommandLineW(), &count),
-                                                                 &LocalFree);
+    const std::unique_ptr<LPWSTR, decltype(&LocalFree)> arguments(split(line, &count), &LocalFree);
     std::vector<std::string> out;
     for (int i = 1; arguments && i < count; ++i)
         out.push_back(win32::narrow(arguments.get()[i]));

@@ -8,7 +8,8 @@
 
 namespace vexmoor::app {
 
-// The program's arguments, without the program itself, as WTF-8.
+// The program's arguments, without the program itself, as WTF-8. Throws std::runtime_error
+// when there are some and shell32, which splits them as every Windows program does, cannot load.
 std::vector<std::string> program_arguments();
 
 // Writes text to the caller's console when it has one, or to the output it redirected;

@@ -3,11 +3,12 @@
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
-#include <shlobj.h>
 
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "app/startup/shell32.h"
 
 namespace vexmoor::app {
 namespace {
@@ -30,17 +31,25 @@ std::wstring own_path()
 
 }  // namespace
 
+// What shell32's IsUserAnAdmin asks, without loading shell32: whether the token counts as a
+// member of Administrators. Under UAC an administrator's unelevated token holds the group for
+// denial only, so it does not.
 bool has_administrator_rights()
 {
-    return IsUserAnAdmin() != FALSE;
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof administrators;
+    BOOL member = FALSE;
+    return CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size) &&
+           CheckTokenMembership(nullptr, administrators, &member) && member;
 }
 
 void relaunch_elevated()
 {
     // ShellExecute may hand the verb to a shell extension, which needs COM on this thread.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const auto shell_execute = shell32_function<decltype(ShellExecuteW)>("ShellExecuteW");
     // Nothing can be done about a refused prompt or a failed start: the answer is not looked at.
-    ShellExecuteW(nullptr, L"runas", own_path().c_str(), std::wstring(relaunch_marker).c_str(), nullptr,
+    shell_execute(nullptr, L"runas", own_path().c_str(), std::wstring(relaunch_marker).c_str(), nullptr,
                   SW_SHOWNORMAL);
     ExitProcess(0);
 }
