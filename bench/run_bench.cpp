@@ -74,46 +74,112 @@ int overhead(const std::string& resource_dir, int expected_children)
     return 0;
 }
 
-// Lays out count items below top, in groups of a hundred; every hundredth one is Edge's when
-// matching. folders: the items are folders (with a file inside), else files.
-void lay_out(const std::wstring& top, int count, bool folders, bool matching, const std::wstring& edge_prefix)
-{
-    CreateDirectoryW(top.c_str(), nullptr);
-    for (int i = 0; i < count; ++i) {
-        const std::wstring group = top + L"\\group" + std::to_wstring(i / 100);
-        if (i % 100 == 0)
-            CreateDirectoryW(group.c_str(), nullptr);
-        const bool edge = matching && i % 100 == 50;
-        const std::wstring item = group + L"\\" + (edge ? edge_prefix : L"Item") + std::to_wstring(i);
-        if (folders) {
-            CreateDirectoryW(item.c_str(), nullptr);
-            make_file(item + L"\\AppxManifest.xml");
-        } else {
-            make_file(item);
+// Items below top in groups of a hundred, laid out once and then changed only where the next
+// measurement needs it: under Wine, making tens of thousands of folders takes minutes, while
+// walking them takes seconds. Item i is Edge's when the layout matches and i % 100 == 50.
+class Layout {
+public:
+    // folders: the items are folders (with a file inside), else files.
+    Layout(std::wstring top, bool folders, std::wstring edge_prefix)
+        : top_(std::move(top)), folders_(folders), edge_prefix_(std::move(edge_prefix))
+    {
+        remove();
+        CreateDirectoryW(top_.c_str(), nullptr);
+    }
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+    ~Layout() { remove(); }
+
+    // Brings the layout to count items, 1 % of them Edge's when matching: makes what is
+    // missing, renames what is there under the other name, removes what lies beyond count.
+    void arrange(int count, bool matching)
+    {
+        if (items_.size() < static_cast<std::size_t>(count))
+            items_.resize(static_cast<std::size_t>(count), Item::absent);
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            Item want = matching && i % 100 == 50 ? Item::edge : Item::plain;
+            if (i >= static_cast<std::size_t>(count))
+                want = Item::absent;
+            const Item have = items_[i];
+            if (want == have)
+                continue;
+            if (have == Item::absent)
+                make(i, want);
+            else if (want == Item::absent)
+                unmake(i, have);
+            else
+                MoveFileW(path(i, have).c_str(), path(i, want).c_str());
+            items_[i] = want;
         }
     }
-}
 
-// Seconds for one stage over count items: the least of five rounds, each on a fresh layout.
-// The least is the round the rest of this shared machine disturbed least.
+    // After a stage ran: what it removed is made again by the next arrange.
+    void note_removals()
+    {
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (items_[i] != Item::absent && GetFileAttributesW(path(i, items_[i]).c_str()) == INVALID_FILE_ATTRIBUTES)
+                items_[i] = Item::absent;
+        }
+    }
+
+private:
+    enum class Item : char { absent, plain, edge };
+
+    std::wstring group(std::size_t i) const { return top_ + L"\\group" + std::to_wstring(i / 100); }
+    std::wstring path(std::size_t i, Item item) const
+    {
+        return group(i) + L"\\" + (item == Item::edge ? edge_prefix_ : L"Item") + std::to_wstring(i);
+    }
+
+    void make(std::size_t i, Item item)
+    {
+        CreateDirectoryW(group(i).c_str(), nullptr);
+        if (folders_) {
+            CreateDirectoryW(path(i, item).c_str(), nullptr);
+            make_file(path(i, item) + L"\\AppxManifest.xml");
+        } else {
+            make_file(path(i, item));
+        }
+    }
+
+    void unmake(std::size_t i, Item item)
+    {
+        if (folders_) {
+            DeleteFileW((path(i, item) + L"\\AppxManifest.xml").c_str());
+            RemoveDirectoryW(path(i, item).c_str());
+        } else {
+            DeleteFileW(path(i, item).c_str());
+        }
+    }
+
+    void remove()
+    {
+        if (auto windows = make_win32_system(); windows->exists(win32::narrow(top_)))
+            windows->remove_tree(win32::narrow(top_));
+        items_.clear();
+    }
+
+    std::wstring top_;
+    bool folders_;
+    std::wstring edge_prefix_;
+    std::vector<Item> items_;
+};
+
+// Seconds for one stage over count items: the least of five rounds over the same layout. The
+// least is the round the rest of this shared machine disturbed least.
 template <typename Stage>
-double time_stage(Stage stage, const std::wstring& top, int count, bool folders, bool matching,
-                  const std::wstring& edge_prefix)
+double time_stage(Stage stage, Layout& layout, int count, bool matching)
 {
     std::vector<double> times;
     for (int round = 0; round < 5; ++round) {
-        auto windows = make_win32_system();
-        if (windows->exists(win32::narrow(top)))
-            windows->remove_tree(win32::narrow(top));
-        lay_out(top, count, folders, matching, edge_prefix);
-        TimingSystem system(std::move(windows), true);
+        layout.arrange(count, matching);
+        TimingSystem system(make_win32_system(), true);
         NullLog log;
         const double start = now_seconds();
         stage(system, log);
         times.push_back(now_seconds() - start);
+        layout.note_removals();
     }
-    if (auto windows = make_win32_system(); windows->exists(win32::narrow(top)))
-        windows->remove_tree(win32::narrow(top));
     return *std::min_element(times.begin(), times.end());
 }
 
@@ -128,13 +194,21 @@ int scale(const char* what, int count)
         else
             remove_files_and_folders(system, log);
     };
-    const double base = time_stage(stage, top, 0, !tasks, false, edge_prefix);
+    Layout layout(top, !tasks, edge_prefix);
+    const double base = time_stage(stage, layout, 0, false);
+    // In the order that makes each item about once: both kinds at the smaller size, then both
+    // at the larger; switching kinds renames 1 % of the items.
+    const int half_count = count / 2;
+    const double none_half = time_stage(stage, layout, half_count, false) - base;
+    const double edge_half = time_stage(stage, layout, half_count, true) - base;
+    const double edge_full = time_stage(stage, layout, count, true) - base;
+    const double none_full = time_stage(stage, layout, count, false) - base;
     for (const bool matching : {false, true}) {
-        const double half = time_stage(stage, top, count / 2, !tasks, matching, edge_prefix) - base;
-        const double full = time_stage(stage, top, count, !tasks, matching, edge_prefix) - base;
+        const double half = matching ? edge_half : none_half;
+        const double full = matching ? edge_full : none_full;
         const double growth = full / half;
         std::printf("walk %s, %s\t%d items %.0f ms, %d items %.0f ms\t%.2fx\tgoal <= 2.2x\t%s\n",
-                    tasks ? "task files" : "system app folders", matching ? "1 % Edge's" : "none Edge's", count / 2,
+                    tasks ? "task files" : "system app folders", matching ? "1 % Edge's" : "none Edge's", half_count,
                     half * 1000, count, full * 1000, growth, verdict(growth <= 2.2));
     }
     return 0;
