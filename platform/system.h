@@ -106,7 +106,8 @@ public:
     // The folder that holds Windows's own tools (the system folder as this process sees it).
     virtual std::string system_folder() = 0;
 
-    // File system. exists and is_file never fail.
+    // File system. exists and is_file never fail; is_file is true for a plain file only, not
+    // for a folder or a link, a link to a file included.
     virtual bool exists(const std::string& path) = 0;
     virtual bool is_file(const std::string& path) = 0;
     // All entries of one folder in the file system's order; throws when it cannot be read.

@@ -1,5 +1,5 @@
 // The browser, its updater, the updater's data and the WebView runtime, through the Edge
-// installer in uninstall mode. Success is judged only by whether the installed files are gone.
+// installers the PC holds, in uninstall mode. Success is judged only by whether the installed files are gone.
 #include "platform/run_error.h"
 #include "removal/log_entry.h"
 #include "removal/stages.h"
@@ -83,7 +83,7 @@ ProcessResult start_installer(System& system, LegacyEdgeFile& legacy_edge, const
     return system.run(request);
 }
 
-void remove_browser(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edge, const std::string& src)
+void remove_browser(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edge, EdgeInstallers& installers)
 {
     if (!system.exists(edge_install_marker)) {
         write(log, 0, " Not Found", 2, green);
@@ -91,7 +91,7 @@ void remove_browser(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edg
         return;
     }
     // The installer runs on by itself; we only watch the marker.
-    auto request = browser_uninstall(src);
+    auto request = browser_uninstall(installers.browser());
     request.out = request.err = Stream::discard;
     request.wait = false;
     start_installer(system, legacy_edge, request);
@@ -110,13 +110,15 @@ void remove_browser(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edg
     log.refresh();
 }
 
-void remove_updater(System& system, LegacyEdgeFile& legacy_edge, const std::string& src)
+void remove_updater(System& system, LegacyEdgeFile& legacy_edge, EdgeInstallers& installers)
 {
     if (system.exists(updater_exe)) {
         try {
-            start_installer(system, legacy_edge, browser_uninstall(src));
+            // The browser's copy: its original went with the browser in step A.
+            start_installer(system, legacy_edge, browser_uninstall(installers.browser()));
         } catch (const StartError&) {
-            // An installer that cannot be started here is not worth ending the run for.
+            // An installer that cannot be started here, or none found, is not worth ending the
+            // run for.
         }
         system.pause(3);
     }
@@ -125,12 +127,13 @@ void remove_updater(System& system, LegacyEdgeFile& legacy_edge, const std::stri
     system.run(rmdir);
 }
 
-void remove_webview_runtime(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edge, const std::string& src)
+void remove_webview_runtime(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edge, EdgeInstallers& installers)
 {
     write(log, 0, "Removing WebView", 1);
     log.refresh();
     if (system.exists(edge_webview_folder)) {
-        auto request = installer(src, {"--uninstall", "--msedgewebview", "--system-level", "--force-uninstall"});
+        auto request =
+            installer(installers.webview(), {"--uninstall", "--msedgewebview", "--system-level", "--force-uninstall"});
         request.out = request.err = Stream::discard;
         start_installer(system, legacy_edge, request);
         if (system.exists(edge_webview_folder))
@@ -145,13 +148,13 @@ void remove_webview_runtime(System& system, ProgressLog& log, LegacyEdgeFile& le
 
 }  // namespace
 
-void uninstall_browser(System& system, ProgressLog& log, const std::string& src, bool remove_webview)
+void uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview)
 {
     LegacyEdgeFile legacy_edge(system);
-    remove_browser(system, log, legacy_edge, src);
-    remove_updater(system, legacy_edge, src);
+    remove_browser(system, log, legacy_edge, installers);
+    remove_updater(system, legacy_edge, installers);
     if (remove_webview)
-        remove_webview_runtime(system, log, legacy_edge, src);
+        remove_webview_runtime(system, log, legacy_edge, installers);
 }
 
 }  // namespace vexmoor

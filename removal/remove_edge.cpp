@@ -1,12 +1,12 @@
 #include "removal/remove_edge.h"
 
-#include "platform/paths.h"
+#include "removal/edge_installers.h"
 #include "removal/log_entry.h"
 #include "removal/stages.h"
 
 namespace vexmoor {
 
-void remove_edge(System& system, ProgressLog& log, const std::function<std::string()>& resource_dir,
+void remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_installer,
                  const std::function<bool()>& webview_var)
 {
     log.clear();
@@ -15,10 +15,11 @@ void remove_edge(System& system, ProgressLog& log, const std::function<std::stri
     log.define_tag(green, "#008000");
     log.define_tag(red, "#FF0000");
 
-    const std::string src = join_path(resource_dir(), "setup.exe");
+    // src is set where the run first needs an installer: looked for on the PC, then copied.
+    EdgeInstallers installers(system, copy_installer);
     const bool remove_webview = webview_var();
 
-    uninstall_browser(system, log, src, remove_webview);
+    uninstall_browser(system, log, installers, remove_webview);
 
     write(log, 1, "Removing Appx Packages", 1);
     log.refresh();

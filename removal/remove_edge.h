@@ -5,16 +5,17 @@
 #include <string>
 
 #include "platform/system.h"
+#include "removal/edge_installers.h"
 #include "removal/progress_log.h"
 
 namespace vexmoor {
 
 // Runs every stage once, in order, writing the progress log. An error that no stage handles
 // ends the run by leaving this function as a RunError; the log then ends with the last entry
-// written. resource_dir (the folder holding setup.exe) and webview_var are each asked once,
-// after the run's first refresh, so a resource folder that cannot be made ends a run that
-// has visibly begun.
-void remove_edge(System& system, ProgressLog& log, const std::function<std::string()>& resource_dir,
+// written. webview_var is asked once, after the run's first refresh. copy_installer is called
+// only when the run first needs an installer (see EdgeInstallers), so a resource folder that
+// cannot be made ends a run that has visibly begun, and a PC without Edge gets no folder at all.
+void remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_installer,
                  const std::function<bool()>& webview_var);
 
 }  // namespace vexmoor

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "removal/edge_installers.h"
 #include "removal/progress_log.h"
 
 namespace vexmoor {
@@ -15,8 +16,8 @@ inline constexpr const char* edge_install_marker =
 inline constexpr const char* edge_webview_folder = R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)";
 
 // Browser, updater, updater data and (when remove_webview) the WebView runtime, through the
-// Edge installer at src.
-void uninstall_browser(System& system, ProgressLog& log, const std::string& src, bool remove_webview);
+// Edge installers the PC holds.
+void uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview);
 
 // Edge's store packages: end-of-life and deprovisioned keys, then removal for user and machine.
 void remove_store_packages(System& system, ProgressLog& log);

@@ -3,5 +3,3 @@
 
 // The first icon group is the one Explorer shows for the exe, and the window uses it too.
 #define VEXMOOR_ICON 1
-// The Edge installer, written out as setup.exe when a run starts.
-#define VEXMOOR_SETUP_EXE 101

@@ -1,6 +1,10 @@
 #include "app/program_data/folder_rules.h"
 
+#include <set>
+#include <string>
+
 #include "platform/text.h"
+#include "removal/edge_installers.h"
 
 namespace vexmoor {
 
@@ -29,11 +33,15 @@ bool is_resource_folder_name(std::string_view name)
 bool may_sweep(const LeftoverFolder& folder)
 {
     if (!is_resource_folder_name(folder.name) || folder.shape != Shape::plain_folder ||
-        !is_trusted_owner(folder.owner) || folder.entries.size() > 1)
+        !is_trusted_owner(folder.owner))
         return false;
+    std::set<std::string> copies;
     for (const auto& entry : folder.entries) {
-        // Windows matches names without regard to case: SETUP.EXE is the same file to it.
-        if (ascii_lower(entry.name) != "setup.exe" || entry.shape != Shape::plain_file)
+        // Windows matches names without regard to case: SETUP.EXE is the same file to it, and a
+        // folder that holds both is one Windows never made.
+        const std::string name = ascii_lower(entry.name);
+        if ((name != browser_installer_name && name != webview_installer_name) || entry.shape != Shape::plain_file ||
+            !copies.insert(name).second)
             return false;
     }
     return true;

@@ -35,8 +35,8 @@ struct LeftoverFolder {
 };
 
 // True for a resource folder that an instance of ours left: named as ours, a plain folder
-// owned by Administrators or SYSTEM, holding nothing but the installer (a plain file
-// setup.exe), or nothing.
+// owned by Administrators or SYSTEM, holding nothing but copies of the installers (plain files
+// setup.exe and webview-setup.exe), or nothing.
 bool may_sweep(const LeftoverFolder& folder);
 
 }  // namespace vexmoor

@@ -56,7 +56,7 @@ void sweep_folder(HANDLE root, const win32::Listed& listed, const std::wstring& 
     if (!may_go(seen))
         return;
     try {
-        // The installer, by the name the listing gave, opened in this folder as itself.
+        // The installer copies, by the names the listing gave, opened in this folder as themselves.
         for (const auto& entry : inside) {
             const auto file = win32::open_in_folder(folder.get(), entry.name, DELETE | FILE_READ_ATTRIBUTES);
             const auto file_facts = file ? win32::facts_of(file.get()) : std::nullopt;

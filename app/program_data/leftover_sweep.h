@@ -13,7 +13,7 @@ namespace vexmoor::app {
 
 // Every Vexmoor-<GUID> entry of the folder open on root (ProgramData, at path) is held as it is,
 // without delete or write sharing, and removed only when may_go agrees with what that handle
-// shows (owner, kind, what it holds): its setup.exe through a handle opened relative to it and
+// shows (owner, kind, what it holds): each installer copy through a handle opened relative to it and
 // checked to be a plain file, then the folder through its own handle. A folder that a running
 // instance holds cannot be held so, and stays; so does anything that fails. may_go is the rule
 // of folder_rules.h; tests put another in its place where Wine cannot show an owner.

@@ -1,5 +1,5 @@
-// The resource directory: a folder of this process's own that holds the Edge installer the
-// exe carries, written out when the first run starts.
+// The resource directory: a folder of this process's own that holds the copies of the Edge
+// installers a run takes from the PC, made when a run first needs one.
 #pragma once
 
 #include <string>
@@ -9,8 +9,8 @@
 namespace vexmoor::app {
 
 // %ProgramData%\Vexmoor-<GUID>, made fresh (never an existing folder) with access for
-// Administrators and SYSTEM only. The installer runs elevated from here, so no unprivileged
-// process may put another program in its place.
+// Administrators and SYSTEM only. The installers run elevated from here, so no unprivileged
+// process may put another program in their place.
 class ResourceFolder {
 public:
     ResourceFolder() = default;
@@ -18,22 +18,24 @@ public:
     ResourceFolder(const ResourceFolder&) = delete;
     ResourceFolder& operator=(const ResourceFolder&) = delete;
 
-    // The folder's path, made on the first call, after the folders that earlier instances left
+    // Copies the installer at the path the run names into the folder under name and gives the
+    // copy's path. The first call makes the folder, after the folders that earlier instances left
     // when they could not end normally (a crash, the power cut) are swept: only folders named as
-    // this program names them, owned by Administrators or SYSTEM, holding nothing but setup.exe,
-    // that no running instance holds (see leftover_sweep.h).
-    // Every call checks that setup.exe in it is there with the bytes the exe carries, and
-    // writes it again when not: something may have removed it since the last run. Throws
-    // RunError when that fails.
-    const std::string& path();
+    // this program names them, owned by Administrators or SYSTEM, holding nothing but installer
+    // copies, that no running instance holds (see leftover_sweep.h). The installer is read
+    // through a handle opened on it as itself, and a link or a folder in its place is refused. A
+    // copy that holds the same bytes already is left as it is: an installer started from it in an
+    // earlier run may still be running. Throws RunError when any of this fails.
+    std::string copy_in(const std::string& installer, const std::string& name);
 
-    // Removes setup.exe and the folder; an installer still running from it keeps its file in
+    // Removes the copies and the folder; an installer still running from it keeps its file in
     // use, and then Windows removes both at the next restart. Nothing when there is no folder.
     void remove();
 
 private:
+    void make();
+
     std::wstring folder_;
-    std::string folder_utf8_;
     // The folder, held from its making as private_folders.h says, so that another instance's
     // sweep of leftovers passes it by.
     win32::UniqueHandle held_;

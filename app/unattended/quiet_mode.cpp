@@ -69,7 +69,10 @@ int run_quiet(const Switches& switches)
         WriteFile(log_file.file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
         write_to_caller(text);
     });
-    return run_unattended(*system, log, [&] { return resources.path(); }, !switches.keep_webview);
+    return run_unattended(
+        *system, log,
+        [&](const std::string& installer, const std::string& name) { return resources.copy_in(installer, name); },
+        !switches.keep_webview);
 }
 
 }  // namespace vexmoor::app

@@ -47,11 +47,10 @@ int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts)
 
 }  // namespace
 
-int run_unattended(System& system, PlainTextLog& log, const std::function<std::string()>& resource_dir,
-                   bool remove_webview)
+int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview)
 {
     try {
-        remove_edge(system, log, resource_dir, [=] { return remove_webview; });
+        remove_edge(system, log, copy_installer, [=] { return remove_webview; });
     } catch (const std::exception& error) {
         log.write_line(error.what());
         return exit_code::ended_early;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/system.h"
+#include "removal/edge_installers.h"
 #include "removal/progress_log.h"
 
 namespace vexmoor {
@@ -48,8 +49,7 @@ private:
 // not counted when the run keeps it). An error that ends the run or the look is written as the
 // log's last line. Returns exit_code::success when nothing is left and no failure line but an
 // uninstall's was written, step_failed when something is, or ended_early.
-int run_unattended(System& system, PlainTextLog& log, const std::function<std::string()>& resource_dir,
-                   bool remove_webview);
+int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview);
 
 // Only the look at what is left, into log: success when nothing is, step_failed when something
 // is, ended_early with the error as the log's last line when the look cannot be finished.

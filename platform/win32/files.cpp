@@ -112,7 +112,7 @@ bool is_file(const std::string& path)
 {
     try {
         const DWORD attributes = attributes_of(exact_path(path));
-        return attributes != no_attributes && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+        return attributes != no_attributes && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
     } catch (const RunError&) {
         return false;
     }

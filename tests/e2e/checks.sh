@@ -81,12 +81,14 @@ expect_log() {
     check "the view still shows the log's first line after $step" grep -qx 'top line: 0' "$out/$step.txt"
 }
 
-# check_calls FILE EXPECTED [sorted]: the stand-in's record, CR LF and the installer's own path aside.
+# check_calls FILE EXPECTED [sorted]: the stand-in's record, CR LF aside; an installer's copy in
+# the resource folder shows as SETUP or WEBVIEW-SETUP (any other path stays as it is, and differs).
 check_calls() {
     local file=$1 expected=$2 order=${3:-}
+    local copy='C:\\ProgramData\\Vexmoor-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\'
     printf '%s\n' "$expected" >"$out/$file.expected"
-    sed -E 's/\r$//; s/^("[^"]*\\setup\.exe"|[^ "]*\\setup\.exe) /SETUP /' "$state/$file" >"$out/$file" 2>/dev/null ||
-        : >"$out/$file"
+    sed -E "s/\r\$//; s/^${copy}setup\.exe /SETUP /; s/^${copy}webview-setup\.exe /WEBVIEW-SETUP /" \
+        "$state/$file" >"$out/$file" 2>/dev/null || : >"$out/$file"
     if [ "$order" = sorted ]; then
         LC_ALL=C sort -o "$out/$file.expected" "$out/$file.expected"
         LC_ALL=C sort -o "$out/$file" "$out/$file"
@@ -95,6 +97,18 @@ check_calls() {
 }
 
 ms="Program Files (x86)/Microsoft"
+
+# check_installer_calls browser|webview...: each start of an installer, in order: its arguments,
+# the copy it ran from, and where that copy had come from.
+check_installer_calls() {
+    check_calls setup.calls "$(setup_calls "$@")"
+    check_calls setup.origins "$(setup_origins "$@")"
+}
+
+# Nothing the run copied is left once the program has ended: no resource folder, no copy.
+check_no_copies_left() {
+    check "nothing the run copied is left" test -z "$(ls -d "$c"/ProgramData/Vexmoor-* 2>/dev/null)"
+}
 
 check_browser_removed() {
     check_gone "$ms/Edge/Application" "$ms/EdgeUpdate" "ProgramData/Microsoft/EdgeUpdate"

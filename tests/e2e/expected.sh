@@ -91,13 +91,30 @@ absent_log() {
     other_log finished
 }
 
-# setup_calls browser|webview...: the installer's calls in order, its own path shown as SETUP.
+# Where the installers that must run come from in make-world's installation: the browser's
+# highest version (by number, not text) and the WebView's own.
+browser_origin='Edge\Application\124.0.2478.80'
+webview_origin='EdgeWebView\Application\124.0.2478.80'
+
+# setup_calls browser|webview...: the installer's calls in order, each shown with the copy it
+# ran from in the resource folder: SETUP for the browser's, WEBVIEW-SETUP for the WebView's.
 setup_calls() {
     local use
     for use in "$@"; do
         case $use in
             browser) printf 'SETUP --uninstall --system-level --force-uninstall\n' ;;
-            webview) printf 'SETUP --uninstall --msedgewebview --system-level --force-uninstall\n' ;;
+            webview) printf 'WEBVIEW-SETUP --uninstall --msedgewebview --system-level --force-uninstall\n' ;;
+        esac
+    done
+}
+
+# setup_origins browser|webview...: where the copy each call ran had been copied from.
+setup_origins() {
+    local use
+    for use in "$@"; do
+        case $use in
+            browser) printf '%s\n' "$browser_origin" ;;
+            webview) printf '%s\n' "$webview_origin" ;;
         esac
     done
 }

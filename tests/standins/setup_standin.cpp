@@ -1,7 +1,10 @@
 // Stands in for Microsoft's Edge installer (setup.exe) in uninstall mode, as it behaves outside
-// the European Economic Area.
+// the European Economic Area. Like Microsoft's, each copy belongs to one installation: the test
+// world appends its origin after the PE image ("\nvexmoor-origin=EdgeWebView\Application\<v>\n"),
+// and a copy carries it wherever it is copied to.
 //   --uninstall --system-level --force-uninstall
-//       refused (exit 93, nothing removed) unless the old Edge's executable
+//       refused with 67, nothing removed, by the WebView's installer; refused (exit 93, nothing
+//       removed) unless the old Edge's executable
 //       C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe\MicrosoftEdge.exe exists when
 //       it starts; then after delay_ms removes the browser's application folder; a call that
 //       finds the browser already gone removes the updater's folder instead (the updater leaves
@@ -10,9 +13,10 @@
 //       after delay_ms removes the WebView's application folder.
 // Settings in C:\vexmoor-test\setup.ini: delay_ms=N (default 1000), keep_browser=1, keep_webview=1.
 // Each call records in setup.legacy what it found of the old Edge's executable: "none" or its
-// size ("12 bytes").
+// size ("12 bytes"), and in setup.origins where its copy came from ("none" for a copy without).
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,36 @@ const std::wstring legacy_edge_file = L"C:\\Windows\\SystemApps\\Microsoft.Micro
 const std::vector<std::wstring> browser_arguments{L"--uninstall", L"--system-level", L"--force-uninstall"};
 const std::vector<std::wstring> webview_arguments{L"--uninstall", L"--msedgewebview", L"--system-level",
                                                   L"--force-uninstall"};
+
+// The origin appended to this copy's file, from its last 4 KiB; "none" when it has none.
+std::string own_origin()
+{
+    wchar_t path[MAX_PATH * 4];
+    const DWORD length = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+    const HANDLE file = length ? CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                               : INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE)
+        return "none";
+    std::string tail(4096, '\0');
+    LARGE_INTEGER size{};
+    DWORD got = 0;
+    if (GetFileSizeEx(file, &size)) {
+        LARGE_INTEGER start{};
+        start.QuadPart = size.QuadPart > 4096 ? size.QuadPart - 4096 : 0;
+        if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN) ||
+            !ReadFile(file, tail.data(), static_cast<DWORD>(tail.size()), &got, nullptr))
+            got = 0;
+    }
+    CloseHandle(file);
+    tail.resize(got);
+    const std::string key = "\nvexmoor-origin=";
+    const auto at = tail.rfind(key);
+    if (at == std::string::npos)
+        return "none";
+    const auto end = tail.find('\n', at + key.size());
+    return tail.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+}
 
 // What the call finds of the old Edge's executable, recorded; true when it is a file.
 bool check_legacy_edge_file()
@@ -50,6 +84,8 @@ int main()
     if (!standin::in_test_world())
         return 100;
     standin::record_call("setup");
+    const std::string origin = own_origin();
+    standin::record_line("setup.origins", origin);
 
     const auto settings = standin::settings("setup");
     const DWORD delay_ms = static_cast<DWORD>(standin::setting_int(settings, "delay_ms", 1000));
@@ -58,6 +94,8 @@ int main()
     const bool legacy_edge_found = check_legacy_edge_file();
 
     if (arguments == browser_arguments) {
+        if (origin.starts_with("EdgeWebView\\"))
+            return 67;  // the WebView's installer does no browser work
         if (!legacy_edge_found)
             return 93;  // "not uninstallable"
         const bool browser_was_there = standin::exists(browser_folder);

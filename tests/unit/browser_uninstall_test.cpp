@@ -43,6 +43,16 @@ Child webview_uninstall(int time)
     return {webview_argv, {}, false, true, Stream::discard, Stream::discard, time};
 }
 
+// The stage as a run calls it on a PC that holds the browser's installer, copied into the
+// folder that holds src. Which installer is chosen where: edge_installers_test.cpp.
+void uninstall_browser(SimulatedPc& pc, RecordingLog& log, const std::string& copy, bool remove_webview)
+{
+    if (!pc.exists(browser_installer))
+        pc.add_file(browser_installer);
+    EdgeInstallers installers(pc, copies_into(pc, copy.substr(0, copy.rfind('\\'))));
+    vexmoor::uninstall_browser(pc, log, installers, remove_webview);
+}
+
 const Entry not_found_browser{" Not Found\n\n", "green"};
 const Entry removed{" Successfully Removed\n\n", "green"};
 const Entry failed{" Uninstall Failed!\n", "red"};

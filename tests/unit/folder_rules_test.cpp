@@ -79,9 +79,10 @@ TEST(ResourceFolderName, IsVexmoorAndAnUpperCaseGuidExactly)
 }
 
 // A crashed instance of ours leaves a plain folder that Administrators or SYSTEM own (the folder
-// is made with Administrators as its owner), holding setup.exe or nothing. Anything else may be
-// a user's plant, and going through it with SYSTEM's rights would delete what the user aims at.
-TEST(MaySweep, OnlyOurOwnPlainFolderHoldingNothingButAPlainSetupExe)
+// is made with Administrators as its owner), holding the installers' copies or nothing. Anything
+// else may be a user's plant, and going through it with SYSTEM's rights would delete what the
+// user aims at.
+TEST(MaySweep, OnlyOurOwnPlainFolderHoldingNothingButPlainInstallerCopies)
 {
     const std::string ours = "Vexmoor-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
     const std::vector<SeenEntry> installer{{"setup.exe", Shape::plain_file}};
@@ -93,6 +94,14 @@ TEST(MaySweep, OnlyOurOwnPlainFolderHoldingNothingButAPlainSetupExe)
         {"ours, with the installer", {ours, Shape::plain_folder, administrators, installer}, true},
         {"ours, made as SYSTEM", {ours, Shape::plain_folder, system_account, installer}, true},
         {"ours, empty", {ours, Shape::plain_folder, administrators, {}}, true},
+        {"ours, with the browser's and the WebView's installer",
+         {ours, Shape::plain_folder, administrators, {{"setup.exe", Shape::plain_file}, {"webview-setup.exe", Shape::plain_file}}},
+         true},
+        {"ours, with the WebView's installer alone",
+         {ours, Shape::plain_folder, administrators, {{"webview-setup.exe", Shape::plain_file}}}, true},
+        {"the WebView's installer is a link",
+         {ours, Shape::plain_folder, administrators, {{"setup.exe", Shape::plain_file}, {"webview-setup.exe", Shape::link}}},
+         false},
         {"the installer's name in capitals", {ours, Shape::plain_folder, administrators, {{"SETUP.EXE", Shape::plain_file}}},
          true},
         {"made by the user", {ours, Shape::plain_folder, the_user, installer}, false},

@@ -20,7 +20,7 @@ class RemoveEdge : public testing::Test {
 protected:
     void run(bool remove_webview = true)
     {
-        remove_edge(pc, log, [] { return resource_dir; }, [=] { return remove_webview; });
+        remove_edge(pc, log, copies_into(pc, resource_dir), [=] { return remove_webview; });
     }
 
     SimulatedPc pc;
@@ -60,7 +60,7 @@ TEST_F(RemoveEdge, WritesOnlyHeadersAndAbsenceLinesOnAPcWithoutEdge)
         SimulatedPc machine;
         RecordingLog written;
 
-        remove_edge(machine, written, [] { return resource_dir; }, [&] { return c.remove_webview; });
+        remove_edge(machine, written, copies_into(machine, resource_dir), [&] { return c.remove_webview; });
 
         EXPECT_EQ(written.entries(), c.entries);
         EXPECT_EQ(written.text(), c.text);
@@ -89,6 +89,7 @@ TEST_F(RemoveEdge, ReadsTheWebViewOptionOnceAfterTheFirstRefresh)
         SimulatedPc machine;
         RecordingLog written;
         machine.add_folder(R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)");
+        machine.add_file(browser_installer);
         bool box = ticked;
         std::vector<int> read_at;  // refreshes done when the option was read
         // The user flips the box at every later refresh; the run must not notice.
@@ -97,7 +98,7 @@ TEST_F(RemoveEdge, ReadsTheWebViewOptionOnceAfterTheFirstRefresh)
                 box = !box;
         };
 
-        remove_edge(machine, written, [] { return resource_dir; }, [&] {
+        remove_edge(machine, written, copies_into(machine, resource_dir), [&] {
             read_at.push_back(written.refresh_count());
             return box;
         });
@@ -114,8 +115,9 @@ TEST_F(RemoveEdge, StartsTheInstallerFromTheResourceFolder)
         SimulatedPc machine;
         RecordingLog written;
         machine.add_file(edge_install_marker);
+        machine.add_file(browser_installer);
 
-        remove_edge(machine, written, [&] { return folder; }, [] { return false; });
+        remove_edge(machine, written, copies_into(machine, folder), [] { return false; });
 
         ASSERT_FALSE(machine.children().empty());
         EXPECT_EQ(machine.children().front().argv.front(), R"(C:\Program Files\Vexmoor\setup.exe)");
@@ -127,10 +129,11 @@ TEST_F(RemoveEdge, StartsTheInstallerFromTheResourceFolder)
 TEST_F(RemoveEdge, AResourceFolderThatCannotBeMadeEndsTheRunAfterItsFirstHeader)
 {
     pc.add_file(edge_install_marker);
+    pc.add_file(browser_installer);
     int asked_after_refreshes = -1;
 
     EXPECT_THROW(remove_edge(pc, log,
-                             [&]() -> std::string {
+                             [&](const std::string&, const std::string&) -> std::string {
                                  asked_after_refreshes = log.refresh_count();
                                  throw RunError("cannot create the resource folder");
                              },
@@ -145,6 +148,7 @@ TEST_F(RemoveEdge, AResourceFolderThatCannotBeMadeEndsTheRunAfterItsFirstHeader)
 TEST_F(RemoveEdge, EndsAtAnErrorWithTheLastEntryWrittenAndRunsNormallyTheNextTime)
 {
     pc.add_file(edge_install_marker);
+    pc.add_file(browser_installer);
     pc.cannot_start("setup.exe");
 
     EXPECT_THROW(run(), RunError);
@@ -169,6 +173,7 @@ TEST_F(RemoveEdge, RunsEveryStageInItsPlaceOnAPcWhereEachHasWork)
 {
     const std::string package = "Microsoft.MicrosoftEdge.Stable_120.0.2210.91_neutral__8wekyb3d8bbwe";
     pc.add_file(edge_install_marker);
+    pc.add_file(browser_installer);
     pc.add_file(R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application\msedgewebview2.exe)");
     pc.add_appx_package(package);
     pc.add_user_key(R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)", {"MicrosoftEdgeAutoLaunch_0F1E"});

@@ -4,6 +4,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "platform/paths.h"
 #include "platform/run_error.h"
 
 namespace vexmoor::test {
@@ -458,7 +459,8 @@ bool SimulatedPc::exists(const std::string& path)
 
 bool SimulatedPc::is_file(const std::string& path)
 {
-    const Node* node = find(path, true);
+    // A link in the file's place is no file, whatever it leads to.
+    const Node* node = find(path, false);
     return node != nullptr && node->kind == EntryKind::file;
 }
 
@@ -572,6 +574,18 @@ bool SimulatedPc::is_plain_file(const std::string& path)
         return false;
     const auto at = child_at(*folder, file_name_of(path));
     return at != folder->children.size() && folder->children[at]->kind == EntryKind::file;
+}
+
+CopyInstaller copies_into(SimulatedPc& pc, const std::string& folder)
+{
+    return [&pc, folder](const std::string& installer, const std::string& name) {
+        if (!pc.is_file(installer))
+            throw RunError("Could not read " + installer + ": The file cannot be accessed by the system.");
+        const std::string copy = join_path(folder, name);
+        pc.add_file(copy);
+        pc.journal().push_back("copy " + installer + " to " + copy);
+        return copy;
+    };
 }
 
 void SimulatedPc::create_new(const std::string& path, EntryKind kind)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "removal/edge_installers.h"
 
 namespace vexmoor::test {
 
@@ -57,6 +58,10 @@ inline constexpr const char* powershell_profile_output = "Loading personal and s
 // Only while this file exists do the simulated tools act, as with the real stand-ins.
 inline constexpr const char* test_world_marker = R"(C:\vexmoor-test-world)";
 
+// The browser's own installer, where an installed Edge keeps it.
+inline constexpr const char* browser_installer =
+    R"(C:\Program Files (x86)\Microsoft\Edge\Application\124.0.2478.80\Installer\setup.exe)";
+
 class SimulatedPc;
 // Answers one request for one program; throws StartError for a program that cannot start.
 using ToolHandler = std::function<ProcessResult(const ProcessRequest&, SimulatedPc&)>;
@@ -71,7 +76,7 @@ public:
     void add_file(const std::string& path);
     // A junction is walked into and shares its target's FolderId.
     void add_junction(const std::string& path, const std::string& target);
-    // Any other link to a folder: listed, never entered by a walk.
+    // Any other link (to a folder, or to a file): listed, never entered by a walk.
     void add_link(const std::string& path, const std::string& target);
     void cannot_list(const std::string& folder);
     void cannot_remove(const std::string& path);
@@ -241,5 +246,9 @@ private:
     friend class SimulatedUserKey;
     friend class SimulatedHeldFolder;
 };
+
+// Copies an installer into folder on pc, as the program's resource folder does: the copy is a
+// file there and "copy FROM to TO" goes to the journal. Refuses what is no plain file.
+CopyInstaller copies_into(SimulatedPc& pc, const std::string& folder);
 
 }  // namespace vexmoor::test

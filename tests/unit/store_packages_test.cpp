@@ -254,7 +254,7 @@ TEST(StorePackageQueries, EndTheRunWhenEitherFailsToStartEndsBadlyOrPrintsNonUtf
             return c.query(request) ? c.answer(request, machine) : machine.default_tool(request);
         });
 
-        EXPECT_THROW(remove_edge(pc, log, [] { return std::string(R"(C:\Vexmoor)"); }, [] { return false; }), RunError);
+        EXPECT_THROW(remove_edge(pc, log, copies_into(pc, R"(C:\Vexmoor)"), [] { return false; }), RunError);
 
         EXPECT_EQ(log.entries().back(), (Entry{"\nRemoving Appx Packages\n", ""}));
         EXPECT_EQ(pc.created_machine_keys(), Strings{});

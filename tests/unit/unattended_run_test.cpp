@@ -17,7 +17,7 @@ std::string window_text_of(SimulatedPc& pc, bool remove_webview)
 {
     RecordingLog log;
     try {
-        remove_edge(pc, log, [] { return std::string(R"(C:\ProgramData\Vexmoor-Test)"); }, [=] { return remove_webview; });
+        remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [=] { return remove_webview; });
     } catch (const RunError&) {
     }
     std::string crlf;
@@ -38,14 +38,14 @@ Outcome run_quietly(SimulatedPc& pc, bool remove_webview = true)
 {
     std::string text;
     PlainTextLog log([&](std::string_view piece) { text += piece; });
-    const int code = run_unattended(pc, log, [] { return std::string(R"(C:\ProgramData\Vexmoor-Test)"); },
-                                    remove_webview);
+    const int code = run_unattended(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), remove_webview);
     return {code, text};
 }
 
 void install_edge(SimulatedPc& pc)
 {
     pc.add_file(edge_install_marker);
+    pc.add_file(browser_installer);
     pc.add_file(R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application\msedgewebview2.exe)");
     pc.add_appx_package("Microsoft.MicrosoftEdge.Stable_120.0.2210.91_neutral__8wekyb3d8bbwe");
 }

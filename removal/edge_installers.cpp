@@ -1,0 +1,116 @@
+#include "removal/edge_installers.h"
+
+#include "platform/paths.h"
+#include "platform/run_error.h"
+
+namespace vexmoor {
+namespace {
+
+constexpr const char* browser_folder = R"(C:\Program Files (x86)\Microsoft\Edge\Application)";
+constexpr const char* webview_folder = R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)";
+// Where current Windows keeps the engine the browser and the WebView share, with an installer too.
+constexpr const char* core_folder = R"(C:\Program Files (x86)\Microsoft\EdgeCore)";
+
+std::string installer_in(const std::string& product_folder, const std::string& version_folder)
+{
+    return join_path(join_path(join_path(product_folder, version_folder), "Installer"), "setup.exe");
+}
+
+std::optional<std::string> highest_installer(System& system, const std::string& product_folder)
+{
+    std::vector<FolderEntry> entries;
+    try {
+        entries = system.list_folder(product_folder);
+    } catch (const RunError&) {
+        return std::nullopt;
+    }
+    std::optional<Version> best;
+    std::optional<std::string> found;
+    for (const auto& entry : entries) {
+        const auto version = parse_version(entry.name);
+        if (entry.kind != EntryKind::folder || !version || (best && *version <= *best))
+            continue;
+        const std::string installer = installer_in(product_folder, entry.name);
+        if (system.is_file(installer)) {
+            best = version;
+            found = installer;
+        }
+    }
+    return found;
+}
+
+[[noreturn]] void none_found(const std::vector<std::string>& folders)
+{
+    std::string searched;
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        searched += (i == 0 ? "" : i + 1 == folders.size() ? " or " : ", ") + folders[i];
+    throw StartError(R"(No Edge installer to start: no <version>\Installer\setup.exe in )" + searched);
+}
+
+}  // namespace
+
+std::optional<Version> parse_version(std::string_view name)
+{
+    Version version{};
+    std::size_t part = 0;
+    std::size_t digits = 0;
+    for (const char c : name) {
+        if (c == '.') {
+            if (digits == 0 || ++part == version.size())
+                return std::nullopt;
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && digits < 9) {
+            version[part] = version[part] * 10 + static_cast<std::uint32_t>(c - '0');
+            ++digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || part + 1 != version.size())
+        return std::nullopt;
+    return version;
+}
+
+std::optional<std::string> find_installer(System& system, const std::vector<std::string>& product_folders)
+{
+    for (const auto& folder : product_folders) {
+        if (auto installer = highest_installer(system, folder))
+            return installer;
+    }
+    return std::nullopt;
+}
+
+EdgeInstallers::EdgeInstallers(System& system, CopyInstaller copy_installer)
+    : system_(system), copy_installer_(std::move(copy_installer))
+{
+}
+
+std::string EdgeInstallers::browser()
+{
+    if (!browser_looked_for_) {
+        browser_looked_for_ = true;
+        if (const auto installer = find_installer(system_, {browser_folder, core_folder}))
+            browser_ = copy_installer_(*installer, browser_installer_name);
+    }
+    if (!browser_)
+        none_found({browser_folder, core_folder});
+    return *browser_;
+}
+
+std::string EdgeInstallers::webview()
+{
+    if (!webview_looked_for_) {
+        webview_looked_for_ = true;
+        if (const auto installer = find_installer(system_, {webview_folder, core_folder}))
+            webview_ = copy_installer_(*installer, webview_installer_name);
+    }
+    if (webview_)
+        return *webview_;
+    try {
+        return browser();
+    } catch (const StartError&) {
+        none_found({webview_folder, browser_folder, core_folder});
+    }
+}
+
+}  // namespace vexmoor
