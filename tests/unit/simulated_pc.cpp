@@ -906,8 +906,9 @@ ProcessResult SimulatedPc::run(const ProcessRequest& request)
 ProcessResult SimulatedPc::default_tool(const ProcessRequest& request)
 {
     const auto name = request.argv.empty() ? std::string("cmd.exe") : lower(file_name_of(request.argv.front()));
-    static const std::set<std::string> known = {"cmd.exe",     "setup.exe",      "reg.exe",     "sc.exe",
-                                                "schtasks.exe", "powershell.exe", "takeown.exe", "icacls.exe"};
+    static const std::set<std::string> known = {"cmd.exe",      "setup.exe",      "webview-setup.exe",
+                                                "reg.exe",      "sc.exe",         "schtasks.exe",
+                                                "powershell.exe", "takeown.exe",  "icacls.exe"};
     if (!known.contains(name))
         throw StartError("CreateProcessW " + request.argv.front() + ": The system cannot find the file specified.");
     // Like the stand-ins on a real PC, nothing acts outside a simulated installation.
@@ -915,7 +916,7 @@ ProcessResult SimulatedPc::default_tool(const ProcessRequest& request)
         return {1, {}, {}};
     if (name == "cmd.exe")
         return run_shell_line(request);
-    if (name == "setup.exe")
+    if (name == "setup.exe" || name == "webview-setup.exe")
         return run_installer(request);
     if (name == "reg.exe")
         return run_reg(request);
@@ -944,6 +945,9 @@ ProcessResult SimulatedPc::run_installer(const ProcessRequest& request)
         };
     };
     if (arguments == browser) {
+        // The WebView's own installer does no browser work.
+        if (same_name(file_name_of(request.argv.front()), webview_installer_name))
+            return {67, {}, {}};
         if (installer.needs_legacy_edge_file && !exists(legacy_edge_path))
             return {93, {}, {}};
         if (installer.browser_gone_after)
