@@ -18,6 +18,7 @@ const std::string system_app_folder = R"(C:\Windows\SystemApps\Microsoft.Microso
 void install_edge(SimulatedPc& pc)
 {
     pc.add_file(edge_install_marker);
+    pc.add_file(browser_installer);
     pc.add_file(R"(C:\Program Files (x86)\Microsoft\EdgeUpdate\MicrosoftEdgeUpdate.exe)");
     pc.add_file(R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application\msedgewebview2.exe)");
     pc.add_appx_package(package);
@@ -118,7 +119,7 @@ TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
         c.set_up(pc);
 
         const auto outcome = run_with_log([&](PlainTextLog& log) {
-            return run_unattended(pc, log, [] { return std::string(R"(C:\ProgramData\Vexmoor-Test)"); },
+            return run_unattended(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"),
                                   c.remove_webview);
         });
 
@@ -197,7 +198,7 @@ TEST(EndState, ALookThatCannotBeFinishedEndsWithTwoAndSaysWhyLast)
         const auto outcome = run_with_log([&](PlainTextLog& log) {
             if (!after_a_run)
                 return check_unattended(pc, log, true);
-            return run_unattended(pc, log, [] { return std::string(R"(C:\ProgramData\Vexmoor-Test)"); }, true);
+            return run_unattended(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), true);
         });
 
         EXPECT_EQ(outcome.code, exit_code::ended_early);
