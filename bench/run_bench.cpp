@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,14 @@ int overhead(const std::string& resource_dir, int expected_children)
     NullLog log;
     const double start = now_seconds();
     try {
-        remove_edge(system, log, [&] { return resource_dir; }, [] { return true; });
+        // The run copies each installer it finds into the resource folder, as the program does.
+        const auto copy_installer = [&](const std::string& installer, const std::string& name) {
+            const std::string copy = resource_dir + "\\" + name;
+            if (!CopyFileW(win32::widen(installer).c_str(), win32::widen(copy).c_str(), FALSE))
+                throw std::runtime_error("cannot copy " + installer + " to " + copy);
+            return copy;
+        };
+        remove_edge(system, log, copy_installer, [] { return true; });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "the run ended early: %s\n", error.what());
         return 1;
