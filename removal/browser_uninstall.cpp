@@ -1,5 +1,6 @@
 // The browser, its updater, the updater's data and the WebView runtime, through the Edge
-// installers the PC holds, in uninstall mode. Success is judged only by whether the installed files are gone.
+// installers the PC holds, in uninstall mode. Success is judged only by whether the installed
+// files are gone.
 #include "platform/run_error.h"
 #include "removal/log_entry.h"
 #include "removal/stages.h"
