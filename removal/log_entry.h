@@ -22,24 +22,19 @@ inline void write(ProgressLog& log, int breaks_before, std::string_view text, in
 }
 
 // A detail line (one leading space, one line break after) followed by a refresh.
-inline void write_detail(ProgressLog& log, std::string_view text)
+inline void write_detail(ProgressLog& log, std::string_view text, std::string_view tag = untagged)
 {
     std::string piece = " ";
     piece += text;
     piece += '\n';
-    log.append(piece, untagged);
+    log.append(piece, tag);
     log.refresh();
 }
 
-// A detail line in red, for something the run could not do and went on without, followed by a
-// refresh.
+// A detail line in red, for something the run could not do and went on without.
 inline void write_failed_detail(ProgressLog& log, std::string_view text)
 {
-    std::string piece = " ";
-    piece += text;
-    piece += '\n';
-    log.append(piece, red);
-    log.refresh();
+    write_detail(log, text, red);
 }
 
 }  // namespace vexmoor

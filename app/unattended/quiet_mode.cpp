@@ -45,34 +45,46 @@ LogFile open_log(const Switches& switches)
     return replace_log_at(full_log_path(switches.log_path));
 }
 
-int run_quiet(const Switches& switches)
+int run_logged(const Switches& switches, std::string_view doing, bool default_log,
+               const std::function<int(System&, PlainTextLog&)>& body)
 {
     if (!has_administrator_rights()) {
-        write_to_caller("Vexmoor needs administrator rights to remove Microsoft Edge: start it from an elevated "
-                        "prompt or as SYSTEM.\r\n");
+        write_to_caller("Vexmoor needs administrator rights to " + std::string(doing) +
+                        " Microsoft Edge: start it from an elevated prompt or as SYSTEM.\r\n");
         return exit_code::elevation_required;
     }
     LogFile log_file;
-    try {
-        log_file = open_log(switches);
-    } catch (const std::exception& error) {
-        write_to_caller(std::string("Vexmoor: ") + error.what() + "\r\n");
-        return exit_code::ended_early;
+    if (default_log || !switches.log_path.empty()) {
+        try {
+            log_file = open_log(switches);
+        } catch (const std::exception& error) {
+            write_to_caller(std::string("Vexmoor: ") + error.what() + "\r\n");
+            return exit_code::ended_early;
+        }
     }
 
     const auto system = make_win32_system();
-    ResourceFolder resources;
     // A log that stops being writable part-way leaves the run to go on: the exit code and the
     // console still tell how it went.
     PlainTextLog log([&](std::string_view text) {
-        DWORD written = 0;
-        WriteFile(log_file.file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        if (log_file.file) {
+            DWORD written = 0;
+            WriteFile(log_file.file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        }
         write_to_caller(text);
     });
-    return run_unattended(
-        *system, log,
-        [&](const std::string& installer, const std::string& name) { return resources.copy_in(installer, name); },
-        !switches.keep_webview);
+    return body(*system, log);
+}
+
+int run_quiet(const Switches& switches)
+{
+    return run_logged(switches, "remove", true, [&](System& system, PlainTextLog& log) {
+        ResourceFolder resources;
+        return run_unattended(
+            system, log,
+            [&](const std::string& installer, const std::string& name) { return resources.copy_in(installer, name); },
+            !switches.keep_webview);
+    });
 }
 
 }  // namespace vexmoor::app
