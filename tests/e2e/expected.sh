@@ -28,9 +28,9 @@ system_app_folders=(
 store='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Appx\AppxAllUserStore'
 # End-of-life marks an older run left (make-world), and one of another package.
 stale_end_of_life_marks=(
-    "EndOfLife\$user_sid\Microsoft.MicrosoftEdge.Stable_118.0.2088.76_neutral__8wekyb3d8bbwe"
+    "EndOfLife\\${user_sid}\\Microsoft.MicrosoftEdge.Stable_118.0.2088.76_neutral__8wekyb3d8bbwe"
     'EndOfLife\S-1-5-18\microsoft.microsoftedge_44.19041.1266.0_neutral__8wekyb3d8bbwe'
-    "Deleted\EndOfLife\$user_sid\Microsoft.MicrosoftEdge.Stable_117.0.2045.60_neutral__8wekyb3d8bbwe"
+    "Deleted\EndOfLife\\${user_sid}\\Microsoft.MicrosoftEdge.Stable_117.0.2045.60_neutral__8wekyb3d8bbwe"
 )
 decoy_end_of_life_mark='EndOfLife\S-1-5-18\Microsoft.WindowsCalculator_11.2210.0.0_x64__8wekyb3d8bbwe'
 # Where the tools start from; run-case sets it for a WOW64 run.
