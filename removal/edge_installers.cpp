@@ -2,12 +2,12 @@
 
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "removal/stages.h"
 
 namespace vexmoor {
 namespace {
 
 constexpr const char* browser_folder = R"(C:\Program Files (x86)\Microsoft\Edge\Application)";
-constexpr const char* webview_folder = R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)";
 // Where current Windows keeps the engine the browser and the WebView share, with an installer too.
 constexpr const char* core_folder = R"(C:\Program Files (x86)\Microsoft\EdgeCore)";
 
@@ -101,7 +101,7 @@ std::string EdgeInstallers::webview()
 {
     if (!webview_looked_for_) {
         webview_looked_for_ = true;
-        if (const auto installer = find_installer(system_, {webview_folder, core_folder}))
+        if (const auto installer = find_installer(system_, {edge_webview_folder, core_folder}))
             webview_ = copy_installer_(*installer, webview_installer_name);
     }
     if (webview_)
@@ -109,7 +109,7 @@ std::string EdgeInstallers::webview()
     try {
         return browser();
     } catch (const StartError&) {
-        none_found({webview_folder, browser_folder, core_folder});
+        none_found({edge_webview_folder, browser_folder, core_folder});
     }
 }
 
