@@ -18,6 +18,25 @@ namespace {
 
 constexpr DWORD to_go_through = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
+// While it lives, this thread's opens reach the native system folder under WOW64, those relative
+// to a handle on it too: the redirector otherwise takes a file made inside the handle that
+// Sysnative gave to SysWOW64. Nothing is loaded meanwhile, so no 64-bit DLL can be picked up.
+class NativeFileSystemView {
+public:
+    NativeFileSystemView() : active_(Wow64DisableWow64FsRedirection(&previous_) != FALSE) {}
+    ~NativeFileSystemView()
+    {
+        if (active_)
+            Wow64RevertWow64FsRedirection(previous_);
+    }
+    NativeFileSystemView(const NativeFileSystemView&) = delete;
+    NativeFileSystemView& operator=(const NativeFileSystemView&) = delete;
+
+private:
+    PVOID previous_ = nullptr;
+    bool active_;
+};
+
 bool is_missing(DWORD error)
 {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -123,7 +142,8 @@ LogFile replace_log_at(const std::wstring& path)
     std::wstring root;
     std::wstring rest;
     const std::wstring native = win32::native_wide_path(shown);
-    if (native != path) {
+    const bool in_system_folder = native != path;
+    if (in_system_folder) {
         root = win32::widen(win32::system_views().native_alias);
         rest = native.substr(root.size());
     } else if (const auto length = root_length(path)) {
@@ -140,6 +160,10 @@ LogFile replace_log_at(const std::wstring& path)
                                                    FILE_FLAG_BACKUP_SEMANTICS);
     if (!folder)
         cannot_write(shown, win32::error_text(GetLastError()));
+    // The redirector would still take what is opened relative to that handle to SysWOW64.
+    std::optional<NativeFileSystemView> native_view;
+    if (in_system_folder)
+        native_view.emplace();
     // Messages name the folders as the path did, System32 and all.
     std::wstring folder_path = path.substr(0, path.size() - rest.size());
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
