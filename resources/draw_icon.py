@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Draws Vexmoor's icon and writes it as icon.ico (16, 32, 48 and 256 px).
+"""Draws Vexmoor's icon and writes it as icon.ico (16, 32 and 48 px).
 
 The mark is a white "V" on a rounded slate-blue square: few shapes, thick strokes, so it still
-reads at 16 px. Small sizes are stored as 32-bit DIBs (every Windows icon loader reads those),
-256 px as PNG to keep the file small. Standard library only, so anyone can redraw it.
+reads at 16 px. 16 px is stored as a 32-bit DIB, which every Windows icon loader reads; 32 and
+48 px as PNG, which Windows reads since Vista. No 256 px image: the window and the taskbar never
+ask for one, Explorer's largest views scale the 48 px one, and it would cost the exe 2.7 KB. Standard library only, so anyone can redraw it.
 
     python3 draw_icon.py [OUTPUT]        (default: icon.ico beside this script)
 """
@@ -12,7 +13,8 @@ import struct
 import sys
 import zlib
 
-SIZES = (16, 32, 48, 256)
+SIZES = (16, 32, 48)
+PNG_FROM = 32  # px: sizes from here on are stored as PNG
 BACKGROUND = (0x2B, 0x4C, 0x7E)
 MARK = (0xFF, 0xFF, 0xFF)
 SUBSAMPLES = 4  # per axis: 16 samples per pixel smooth the edges
@@ -99,7 +101,7 @@ def as_dib(rows):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     output = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "icon.ico")
-    images = [(size, as_png(draw(size)) if size >= 256 else as_dib(draw(size))) for size in SIZES]
+    images = [(size, as_png(draw(size)) if size >= PNG_FROM else as_dib(draw(size))) for size in SIZES]
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, data in images:

@@ -24,7 +24,7 @@ const char* const usage_text =
     "  /check        only list what is left of Edge: nothing is changed or started\r\n"
     "  /keepwebview  leave the Edge WebView2 runtime, and do not count it as left\r\n"
     "  /log PATH     the log file (/check writes one only when given);\r\n"
-    "                default %ProgramData%\\Vexmoor\\Logs\\vexmoor.log\r\n"
+    "                default %SystemRoot%\\Logs\\Vexmoor\\vexmoor.log\r\n"
     "  /?            this text\r\n"
     "\r\n"
     "Exit codes: 0 nothing of Edge is left; 1 something is (the log lists it);\r\n"

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "platform/paths.h"
@@ -119,7 +119,7 @@ private:
     std::string path_;
     FolderId id_;
     std::vector<Listed> listed_;  // as the last entries() gave them
-    std::unordered_map<std::string, std::size_t> by_name_;
+    std::map<std::string, std::size_t> by_name_;
 };
 
 std::unique_ptr<HeldFolder> held(UniqueHandle folder, const std::string& path)
