@@ -37,11 +37,10 @@ std::string read_whole(HANDLE file, const std::string& shown)
     }
 }
 
-// What the plain file at exact holds, read through a handle on it as itself. Nothing, with the
-// thread's last error set, when it cannot be opened or a link or a folder stands there.
-std::optional<std::string> plain_file_bytes(const std::wstring& exact, const std::string& shown)
+// What the plain file open on file holds. Nothing, with the thread's last error set, when it
+// could not be opened or a link or a folder stands there.
+std::optional<std::string> plain_file_bytes(const win32::UniqueHandle& file, const std::string& shown)
 {
-    const auto file = win32::open_exact(exact, GENERIC_READ, win32::as_itself);
     if (!file)
         return std::nullopt;
     const auto facts = win32::facts_of(file.get());
@@ -72,20 +71,24 @@ std::string ResourceFolder::copy_in(const std::string& installer, const std::str
 {
     if (folder_.empty())
         make();
-    const auto bytes = plain_file_bytes(win32::exact_path(installer), installer);
+    const auto bytes = plain_file_bytes(win32::open_exact(win32::exact_path(installer), GENERIC_READ, win32::as_itself),
+                                        installer);
     if (!bytes)
         fail("Could not read " + installer, GetLastError());
 
-    const std::wstring target = win32::child_path(folder_, win32::widen(name));
-    const std::string shown = win32::narrow(target);
+    // Inside the folder everything goes through the held handle, never by path.
+    const std::wstring wide_name = win32::widen(name);
+    const std::string shown = win32::narrow(win32::child_path(folder_, wide_name));
     try {
-        if (plain_file_bytes(target, shown) == bytes)
+        if (plain_file_bytes(win32::open_in_folder(held_.get(), wide_name, GENERIC_READ), shown) == bytes)
             return shown;
     } catch (const RunError&) {
         // Unreadable: written anew below, or the write says why not.
     }
-    const auto file = win32::own_file(
-        CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (const auto last = win32::open_in_folder(held_.get(), wide_name, DELETE | FILE_READ_ATTRIBUTES)) {
+        win32::delete_through(shown, last.get());
+    }
+    const auto file = win32::create_in_folder(held_.get(), wide_name, win32::NewEntry::file, GENERIC_WRITE, 0, nullptr);
     if (!file)
         fail("Could not create " + shown, GetLastError());
     for (std::size_t at = 0; at < bytes->size();) {
@@ -102,12 +105,22 @@ void ResourceFolder::remove()
 {
     if (folder_.empty())
         return;
-    held_.reset();
+    // The copies through the held folder's handle. One an installer still runs from cannot go
+    // now: Windows removes it, and then the folder, at the next restart.
     for (const char* name : {browser_installer_name, webview_installer_name}) {
-        const std::wstring copy = win32::child_path(folder_, win32::widen(name));
-        if (!DeleteFileW(copy.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
-            MoveFileExW(copy.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        const std::wstring wide_name = win32::widen(name);
+        const auto copy = win32::open_in_folder(held_.get(), wide_name, DELETE | FILE_READ_ATTRIBUTES);
+        if (!copy)
+            continue;
+        try {
+            win32::delete_through(name, copy.get());
+        } catch (const RunError&) {
+            MoveFileExW(win32::child_path(folder_, wide_name).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        }
     }
+    held_.reset();
+    // By path: the folder is Administrators' alone and was held until now, so nothing else can
+    // stand at its path.
     if (!RemoveDirectoryW(folder_.c_str()))
         MoveFileExW(folder_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     folder_.clear();
