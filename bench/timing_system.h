@@ -36,6 +36,7 @@ struct TimingSystem final : System {
 
     std::optional<std::string> decode_ansi(const std::string& bytes) override { return inner->decode_ansi(bytes); }
     std::string system_folder() override { return inner->system_folder(); }
+    WindowsLayout windows_layout() override { return inner->windows_layout(); }
     bool exists(const std::string& path) override { return inner->exists(path); }
     bool is_file(const std::string& path) override { return inner->is_file(path); }
     std::vector<FolderEntry> list_folder(const std::string& path) override { return inner->list_folder(path); }

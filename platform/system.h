@@ -56,6 +56,15 @@ struct FolderId {
     auto operator<=>(const FolderId&) const = default;
 };
 
+// Where this Windows keeps its own folders, as Windows itself names them (its known folders), and
+// whether it is 64-bit (the program runs natively or under WOW64). An empty path: Windows could
+// not say.
+struct WindowsLayout {
+    std::string program_files_x86;
+    std::string windows_folder;
+    bool is_64_bit = false;
+};
+
 // What became of a file removed where users write.
 enum class Removal {
     removed,
@@ -72,13 +81,12 @@ public:
     virtual FolderId id() = 0;
     // Every entry, read in full through the handle; throws when it cannot be read.
     virtual std::vector<FolderEntry> entries() = 0;
-    // The subfolder name, as the last entries() listed it, opened relative to this folder and
-    // held: a plain folder as itself; a junction only when enter_junction says yes to its owner
-    // (SID text, empty when it cannot be read), which is read through a handle on the junction
-    // itself, held so that the junction cannot be swapped before the folder it leads to is open.
-    // Nothing when it is neither, is no longer what was listed, or cannot be opened.
+    // The plain subfolder name, as the last entries() listed it, opened as itself relative to
+    // this folder and held only when may_enter says yes to its owner (SID text, empty when it
+    // cannot be read), read through that same handle. Nothing for a junction or any other link,
+    // for a folder that is no longer what was listed, or one that cannot be opened.
     virtual std::unique_ptr<HeldFolder> open_subfolder(
-        const std::string& name, const std::function<bool(const std::string& owner)>& enter_junction) = 0;
+        const std::string& name, const std::function<bool(const std::string& owner)>& may_enter) = 0;
     // The plain file name, as the last entries() listed it, opened as itself relative to this
     // folder; read-only is cleared through that handle, then the file is deleted through it.
     virtual Removal remove_file(const std::string& name) = 0;
@@ -105,6 +113,8 @@ public:
     virtual std::optional<std::string> decode_ansi(const std::string& bytes) = 0;
     // The folder that holds Windows's own tools (the system folder as this process sees it).
     virtual std::string system_folder() = 0;
+    // Never fails: what cannot be found is empty or false.
+    virtual WindowsLayout windows_layout() = 0;
 
     // File system. exists and is_file never fail; is_file is true for a plain file only, not
     // for a folder or a link, a link to a file included.
@@ -152,7 +162,9 @@ public:
     virtual std::vector<std::string> machine_subkeys(const std::string& subkey) = 0;
     // Deletes HKEY_LOCAL_MACHINE\subkey and everything below it; one that is gone already is fine.
     virtual void delete_machine_key(const std::string& subkey) = 0;
-    virtual std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) = 0;  // HKEY_CURRENT_USER
+    // HKEY_CURRENT_USER\subkey; nothing when it, or a key on the way, is not there. Throws when it
+    // is there but cannot be opened (access refused, a registry link on the way).
+    virtual std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) = 0;
     // The names of the hives loaded under HKEY_USERS now (.DEFAULT, S-1-5-18, each logged-on
     // user's SID and its SID_Classes, ...).
     virtual std::vector<std::string> loaded_hives() = 0;

@@ -2,8 +2,8 @@
 
 #include <memory>
 #include <set>
-#include <string_view>
 
+#include "platform/owners.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
 
@@ -45,21 +45,6 @@ void walk_tree(System& system, const std::string& top, const std::function<void(
 
 namespace {
 
-// The accounts only Windows and administrators act as: whatever they own, no standard user made.
-bool is_trusted_junction_owner(const std::string& sid)
-{
-    constexpr std::string_view trusted[] = {
-        "S-1-5-18",      // SYSTEM
-        "S-1-5-32-544",  // Administrators
-        "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",  // TrustedInstaller
-    };
-    for (const auto owner : trusted) {
-        if (sid == owner)
-            return true;
-    }
-    return false;
-}
-
 // A subfolder waiting for its turn, with the held folder it is to be opened in.
 struct PendingFolder {
     std::shared_ptr<HeldFolder> parent;  // none for the top
@@ -73,6 +58,8 @@ void walk_held_tree(System& system, const std::string& top,
                     const std::function<void(HeldFolder& folder, const WalkedFolder& listing)>& visit)
 {
     std::set<FolderId> seen;
+    const std::string run_account = system.account_sid();
+    const auto may_enter = [&](const std::string& owner) { return is_trusted_owner_for_run(owner, run_account); };
     // Depth first without recursion, as walk_tree; a pending subfolder keeps its parent held.
     std::vector<PendingFolder> pending{{nullptr, {}, top}};
     while (!pending.empty()) {
@@ -80,7 +67,7 @@ void walk_held_tree(System& system, const std::string& top,
         pending.pop_back();
 
         std::shared_ptr<HeldFolder> folder =
-            next.parent ? next.parent->open_subfolder(next.name, is_trusted_junction_owner) : system.hold_folder(next.path);
+            next.parent ? next.parent->open_subfolder(next.name, may_enter) : system.hold_folder(next.path);
         if (!folder || !seen.insert(folder->id()).second)
             continue;
         std::vector<FolderEntry> entries;
@@ -97,7 +84,7 @@ void walk_held_tree(System& system, const std::string& top,
                 listing.files.push_back(std::move(entry.name));
                 continue;
             }
-            if (entry.kind != EntryKind::link)
+            if (entry.kind == EntryKind::folder)
                 enter.push_back({folder, entry.name, join_path(next.path, entry.name)});
             listing.folders.push_back(std::move(entry.name));
         }

@@ -25,8 +25,10 @@ void walk_tree(System& system, const std::string& top, const std::function<void(
 // For a tree that users write into (the task folder): as walk_tree, but each folder is held open
 // through a checked handle while it is visited, and the visitor acts through that handle; each
 // subfolder is opened relative to its held parent when its turn comes, so nothing swapped in on
-// the way is followed. A junction is entered only when SYSTEM, Administrators or
-// TrustedInstaller own it: a standard user can give nothing they make any of these owners.
+// the way is followed. No link is entered, a junction included: Windows makes none there, and a
+// junction a user re-points keeps the owner it had. A subfolder is entered only when its owner,
+// read through the handle it is held by, is SYSTEM, Administrators, TrustedInstaller or the
+// account the run runs as: a folder a standard user made is theirs, and so is all it holds.
 void walk_held_tree(System& system, const std::string& top,
                     const std::function<void(HeldFolder& folder, const WalkedFolder& listing)>& visit);
 

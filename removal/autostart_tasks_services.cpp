@@ -2,6 +2,8 @@
 // scheduled tasks and their files, and its two update services with their registry keys.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "platform/csv_field.h"
 #include "platform/paths.h"
@@ -31,11 +33,26 @@ void reg_delete(System& system, const std::string& key)
     system.run(console_tool(system, {"reg", "delete", key, "/f"}));
 }
 
-// Any failure here ends this block quietly: a missing Run key is the usual case.
+// Task Scheduler keeps each task as a file under the task folder, named as the task: no name
+// holds a character that no file name can. Such a character in a listed name is what the ANSI
+// code page made of one it could not carry ('?') or mapped to its nearest look-alike (a fullwidth
+// quote to '"', a fullwidth colon to ':'): the name is not the task's, and may be another's.
+bool could_be_task_name(const std::string& name)
+{
+    for (const char c : name) {
+        if (std::string_view(R"("*/:<>?|)").find(c) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+// Any failure here ends this block quietly; a missing Run key, the usual case, is none.
 void remove_run_values(ProgressLog& log, const RunKey& reached)
 {
     try {
         const auto key = reached.open();
+        if (!key)
+            return;
         for (const auto& name : edge_run_value_names(*key)) {
             write_detail(log, "Key: " + with_visible_escapes(name));
             key->delete_value(name);
@@ -116,10 +133,19 @@ std::vector<std::string> edge_task_names(System& system)
         throw RunError("the scheduled-task listing cannot be read in the ANSI code page");
 
     std::vector<std::string> names;
-    auto lines = split_lines(trim(*listing));
-    for (std::size_t i = 1; i < lines.size(); ++i) {  // the first line is the column header
-        if (lines[i].find("MicrosoftEdge") != std::string::npos)
-            names.push_back(first_csv_field(lines[i]));
+    const auto lines = split_lines(trim(*listing));
+    const auto header = lines.empty() ? std::nullopt : quoted_csv_fields(lines.front());
+    if (!header)
+        return names;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        // A task's name is whatever its creator chose, and the code page may have turned some of
+        // its characters into quotes and commas: a line that is not one task's fields is not read.
+        const auto fields = quoted_csv_fields(lines[i]);
+        if (!fields || fields->size() != header->size())
+            continue;
+        const std::string& name = fields->front();
+        if (could_be_task_name(name) && name.find("MicrosoftEdge") != std::string::npos)
+            names.push_back(name);
     }
     return names;
 }

@@ -1,5 +1,8 @@
 #include "removal/edge_installers.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/paths.h"
 #include "platform/run_error.h"
 #include "removal/stages.h"
@@ -16,27 +19,29 @@ std::string installer_in(const std::string& product_folder, const std::string& v
     return join_path(join_path(join_path(product_folder, version_folder), "Installer"), "setup.exe");
 }
 
-std::optional<std::string> highest_installer(System& system, const std::string& product_folder)
+// A product folder's installers, highest version first.
+std::vector<std::string> installers_in(System& system, const std::string& product_folder)
 {
     std::vector<FolderEntry> entries;
     try {
         entries = system.list_folder(product_folder);
     } catch (const RunError&) {
-        return std::nullopt;
+        return {};
     }
-    std::optional<Version> best;
-    std::optional<std::string> found;
+    std::vector<std::pair<Version, std::string>> found;
     for (const auto& entry : entries) {
         const auto version = parse_version(entry.name);
-        if (entry.kind != EntryKind::folder || !version || (best && *version <= *best))
+        if (entry.kind != EntryKind::folder || !version)
             continue;
-        const std::string installer = installer_in(product_folder, entry.name);
-        if (system.is_file(installer)) {
-            best = version;
-            found = installer;
-        }
+        std::string installer = installer_in(product_folder, entry.name);
+        if (system.is_file(installer))
+            found.emplace_back(*version, std::move(installer));
     }
-    return found;
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> installers;
+    for (auto& [version, installer] : found)
+        installers.push_back(std::move(installer));
+    return installers;
 }
 
 [[noreturn]] void none_found(const std::vector<std::string>& folders)
@@ -71,11 +76,22 @@ std::optional<Version> parse_version(std::string_view name)
     return version;
 }
 
-std::optional<std::string> find_installer(System& system, const std::vector<std::string>& product_folders)
+std::vector<std::string> installer_candidates(System& system, const std::vector<std::string>& product_folders)
 {
+    std::vector<std::string> candidates;
     for (const auto& folder : product_folders) {
-        if (auto installer = highest_installer(system, folder))
-            return installer;
+        for (auto& installer : installers_in(system, folder))
+            candidates.push_back(std::move(installer));
+    }
+    return candidates;
+}
+
+std::optional<std::string> EdgeInstallers::copy_first(const std::vector<std::string>& product_folders,
+                                                      const char* name)
+{
+    for (const auto& installer : installer_candidates(system_, product_folders)) {
+        if (auto copy = copy_installer_(installer, name))
+            return copy;
     }
     return std::nullopt;
 }
@@ -89,8 +105,7 @@ std::string EdgeInstallers::browser()
 {
     if (!browser_looked_for_) {
         browser_looked_for_ = true;
-        if (const auto installer = find_installer(system_, {browser_folder, core_folder}))
-            browser_ = copy_installer_(*installer, browser_installer_name);
+        browser_ = copy_first({browser_folder, core_folder}, browser_installer_name);
     }
     if (!browser_)
         none_found({browser_folder, core_folder});
@@ -101,8 +116,7 @@ std::string EdgeInstallers::webview()
 {
     if (!webview_looked_for_) {
         webview_looked_for_ = true;
-        if (const auto installer = find_installer(system_, {edge_webview_folder, core_folder}))
-            webview_ = copy_installer_(*installer, webview_installer_name);
+        webview_ = copy_first({edge_webview_folder, core_folder}, webview_installer_name);
     }
     if (webview_)
         return *webview_;

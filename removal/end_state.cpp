@@ -30,26 +30,12 @@ std::vector<std::string> services_left(System& system)
     return left;
 }
 
-// The run passes by a Run key that it cannot open or read, silently: so does this.
-std::vector<std::string> run_values_left(System& system)
-{
-    std::vector<std::string> left;
-    for (const auto& reached : run_keys_reached(system)) {
-        try {
-            const auto key = reached.open();
-            for (const auto& name : edge_run_value_names(*key))
-                left.push_back(reached.shown + "\\" + name);
-        } catch (const RunError&) {
-        }
-    }
-    return left;
-}
-
 }  // namespace
 
-std::vector<Leftover> edge_left(System& system, bool webview_counts)
+EndState edge_left(System& system, bool webview_counts)
 {
     std::vector<Leftover> left;
+    std::vector<NotLookedAt> not_looked_at;
     const auto add = [&](const char* what, const std::string& name) {
         left.push_back({what, with_visible_escapes(name)});
     };
@@ -61,8 +47,17 @@ std::vector<Leftover> edge_left(System& system, bool webview_counts)
         add("WebView", edge_webview_folder);
     for (const auto& name : edge_package_names(system))
         add("Store package", name);
-    for (const auto& value : run_values_left(system))
-        add("Run value", value);
+    // The run passes by a Run key that it cannot open or read, silently; the look says so.
+    for (const auto& reached : run_keys_reached(system)) {
+        try {
+            if (const auto key = reached.open()) {
+                for (const auto& name : edge_run_value_names(*key))
+                    add("Run value", reached.shown + "\\" + name);
+            }
+        } catch (const RunError& error) {
+            not_looked_at.push_back({with_visible_escapes(reached.shown), with_visible_escapes(error.what())});
+        }
+    }
     for (const auto& name : edge_task_names(system))
         add("Task", name);
     for (const auto& name : services_left(system))
@@ -76,18 +71,26 @@ std::vector<Leftover> edge_left(System& system, bool webview_counts)
     for (const auto& entry : edge_system_executables(system))
         add("File", entry.path);
     for_each_edge_system_app_folder(system, [&](const std::string& path) { add("Folder", path); });
-    return left;
+    return {std::move(left), std::move(not_looked_at)};
 }
 
-void write_end_state(ProgressLog& log, const std::vector<Leftover>& left)
+void write_end_state(ProgressLog& log, const EndState& found)
 {
-    if (left.empty()) {
-        write(log, 0, "Nothing of Edge is left on this PC.", 1);
-        return;
+    if (found.left.empty()) {
+        write(log, 0,
+              found.not_looked_at.empty() ? "Nothing of Edge is left on this PC."
+                                          : "Nothing of Edge is left in the places looked at.",
+              1);
+    } else {
+        write(log, 0, "Left on this PC:", 1);
+        for (const auto& item : found.left)
+            write(log, 0, " " + item.what + ": " + item.name, 1);
     }
-    write(log, 0, "Left on this PC:", 1);
-    for (const auto& item : left)
-        write(log, 0, " " + item.what + ": " + item.name, 1);
+    if (found.not_looked_at.empty())
+        return;
+    write(log, 0, "Not looked at:", 1);
+    for (const auto& place : found.not_looked_at)
+        write(log, 0, " " + place.place + ": " + place.why, 1);
 }
 
 }  // namespace vexmoor

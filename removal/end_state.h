@@ -18,12 +18,29 @@ struct Leftover {
     bool operator==(const Leftover&) const = default;
 };
 
-// In the run's order. The WebView counts only when webview_counts (a run told to keep it leaves
-// it by design). An error (a query that fails, a folder that cannot be listed) throws RunError.
-std::vector<Leftover> edge_left(System& system, bool webview_counts);
+// A place the look could not see into (a user's Run key it could not open or read), and why: what
+// is there is neither counted as left nor known to be gone.
+struct NotLookedAt {
+    std::string place;  // as the log shows it
+    std::string why;    // the error's own text
+    bool operator==(const NotLookedAt&) const = default;
+};
 
-// "Left on this PC:" and one line " {what}: {name}" for each, or "Nothing of Edge is left on
-// this PC." when there is none.
-void write_end_state(ProgressLog& log, const std::vector<Leftover>& left);
+// What one look found, each in the run's order.
+struct EndState {
+    std::vector<Leftover> left;
+    std::vector<NotLookedAt> not_looked_at;
+};
+
+// The WebView counts only when webview_counts (a run told to keep it leaves it by design). An
+// error that keeps the whole look from being finished (a query that fails, a folder that cannot
+// be listed) throws RunError.
+EndState edge_left(System& system, bool webview_counts);
+
+// "Left on this PC:" and one line " {what}: {name}" for each; then, for places not looked at,
+// "Not looked at:" and one line " {place}: {why}" for each. When nothing is left, "Nothing of
+// Edge is left on this PC.", or, when a place was not looked at, "Nothing of Edge is left in the
+// places looked at." before that list: the sentence says no more than was seen.
+void write_end_state(ProgressLog& log, const EndState& found);
 
 }  // namespace vexmoor

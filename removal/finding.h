@@ -21,7 +21,8 @@ inline constexpr const char* start_menu_shortcut =
 std::vector<std::string> edge_package_names(System& system);
 
 // A Run key the run reaches: the current user's, and as SYSTEM each logged-on user's. shown
-// names it in the reg tool's form.
+// names it in the reg tool's form; open gives nothing when the key is not there, and throws
+// RunError when it is there but cannot be opened.
 struct RunKey {
     std::string shown;
     std::function<std::unique_ptr<OpenKey>()> open;
@@ -32,8 +33,10 @@ std::vector<RunKey> run_keys_reached(System& system);
 // all read before anything is done to them. Throws RunError.
 std::vector<std::string> edge_run_value_names(OpenKey& key);
 
-// The names of the scheduled tasks whose line in the task listing holds "MicrosoftEdge", in the
-// listing's order. A listing that cannot be read in the ANSI code page throws RunError.
+// The names of the scheduled tasks whose name holds "MicrosoftEdge" (case counts), in the
+// listing's order. A line that is not all quoted fields, as many as the header's, is passed by,
+// and so is a name holding a character no task name can (what the code page made of one it could
+// not carry). A listing that cannot be read in the ANSI code page throws RunError.
 std::vector<std::string> edge_task_names(System& system);
 
 // Every profile's desktop shortcut paths, whether or not anything is there. Throws RunError when

@@ -1,6 +1,7 @@
 #include "removal/remove_edge.h"
 
 #include "removal/edge_installers.h"
+#include "removal/fixed_paths.h"
 #include "removal/log_entry.h"
 #include "removal/stages.h"
 
@@ -10,6 +11,11 @@ void remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_ins
                  const std::function<bool()>& webview_var)
 {
     log.clear();
+    if (const auto differs = fixed_paths_differ(system)) {
+        log.define_tag(red, "#FF0000");
+        write(log, 0, *differs, 1, red);
+        throw RunRefused(*differs);
+    }
     write(log, 0, "Removing Edge", 1);
     log.refresh();
     log.define_tag(green, "#008000");

@@ -10,7 +10,9 @@
 
 namespace vexmoor {
 
-// Runs every stage once, in order, writing the progress log. An error that no stage handles
+// Runs every stage once, in order, writing the progress log. First of all, before anything is
+// changed or started, the PC must be one the run's fixed paths fit (fixed_paths.h): otherwise the
+// cleared log gets one red line saying what differs, and RunRefused with the same text leaves. An error that no stage handles
 // ends the run by leaving this function as a RunError; the log then ends with the last entry
 // written. webview_var is asked once, after the run's first refresh. copy_installer is called
 // only when the run first needs an installer (see EdgeInstallers), so a resource folder that

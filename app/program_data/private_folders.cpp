@@ -66,7 +66,7 @@ win32::UniqueHandle create_private_folder(HANDLE parent, std::wstring_view name)
 {
     const auto create = [&](const wchar_t* sddl) {
         const Descriptor descriptor = descriptor_of(sddl);
-        return win32::create_in_folder(parent, name, win32::NewEntry::folder, held_access, held_sharing,
+        return win32::create_in_folder(parent, name, win32::NewEntry::folder, held_access | DELETE, held_sharing,
                                        descriptor.get());
     };
     win32::UniqueHandle folder = create(administrators_only);

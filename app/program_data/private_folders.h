@@ -28,7 +28,8 @@ std::wstring program_data();
 win32::UniqueHandle open_folder(const std::wstring& path);
 
 // A new folder name in the folder open on parent, with access for Administrators and SYSTEM
-// only and Administrators as its owner, returned held (held_access, held_sharing). Fails on
+// only and Administrators as its owner, returned held (held_access, held_sharing), and with
+// DELETE, so that it goes through the handle it was made with, never by its path. Fails on
 // anything already there, a planted folder or link included: null, with the thread's last error
 // set (ERROR_ALREADY_EXISTS then).
 win32::UniqueHandle create_private_folder(HANDLE parent, std::wstring_view name);

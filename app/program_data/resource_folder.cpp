@@ -8,7 +8,9 @@
 
 #include "app/program_data/leftover_sweep.h"
 #include "app/program_data/private_folders.h"
+#include "platform/owners.h"
 #include "platform/run_error.h"
+#include "platform/win32/account.h"
 #include "platform/win32/entries.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
@@ -51,6 +53,14 @@ std::optional<std::string> plain_file_bytes(const win32::UniqueHandle& file, con
     return read_whole(file.get(), shown);
 }
 
+// Whether the file open on file (with READ_CONTROL) is owned by an account no standard user can
+// act as, or by this program's own: what runs elevated from the copy was put there by Windows,
+// an administrator or this run.
+bool owner_trusted(HANDLE file)
+{
+    return is_trusted_owner_for_run(win32::owner_of(file).value_or(""), win32::account_sid());
+}
+
 }  // namespace
 
 void ResourceFolder::make()
@@ -67,15 +77,19 @@ void ResourceFolder::make()
     folder_ = folder;
 }
 
-std::string ResourceFolder::copy_in(const std::string& installer, const std::string& name)
+std::optional<std::string> ResourceFolder::copy_in(const std::string& installer, const std::string& name)
 {
+    const auto source = win32::open_exact(win32::exact_path(installer), GENERIC_READ | READ_CONTROL, win32::as_itself);
+    if (!source)
+        fail("Could not read " + installer, GetLastError());
+    const auto facts = win32::facts_of(source.get());
+    if (!facts || win32::is_directory(facts->attributes) || win32::is_reparse_point(facts->attributes) ||
+        !owner_trusted(source.get()))
+        return std::nullopt;  // passed by, as the search passes a link by
+    const std::string bytes = read_whole(source.get(), installer);
+
     if (folder_.empty())
         make();
-    const auto bytes = plain_file_bytes(win32::open_exact(win32::exact_path(installer), GENERIC_READ, win32::as_itself),
-                                        installer);
-    if (!bytes)
-        fail("Could not read " + installer, GetLastError());
-
     // Inside the folder everything goes through the held handle, never by path.
     const std::wstring wide_name = win32::widen(name);
     const std::string shown = win32::narrow(win32::child_path(folder_, wide_name));
@@ -91,10 +105,10 @@ std::string ResourceFolder::copy_in(const std::string& installer, const std::str
     const auto file = win32::create_in_folder(held_.get(), wide_name, win32::NewEntry::file, GENERIC_WRITE, 0, nullptr);
     if (!file)
         fail("Could not create " + shown, GetLastError());
-    for (std::size_t at = 0; at < bytes->size();) {
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes->size() - at, 1 << 20));
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
         DWORD written = 0;
-        if (!WriteFile(file.get(), bytes->data() + at, chunk, &written, nullptr) || written == 0)
+        if (!WriteFile(file.get(), bytes.data() + at, chunk, &written, nullptr) || written == 0)
             fail("Could not write " + shown, GetLastError());
         at += written;
     }
@@ -105,24 +119,24 @@ void ResourceFolder::remove()
 {
     if (folder_.empty())
         return;
-    // The copies through the held folder's handle. One an installer still runs from cannot go
-    // now: Windows removes it, and then the folder, at the next restart.
+    // The copies, then the folder, through the held folder's handle. One an installer still runs
+    // from cannot go now, nor then the folder: both stay, private to administrators, for the
+    // sweep of a later run, which removes them through handles as well.
+    const std::string shown = win32::narrow(folder_);
     for (const char* name : {browser_installer_name, webview_installer_name}) {
-        const std::wstring wide_name = win32::widen(name);
-        const auto copy = win32::open_in_folder(held_.get(), wide_name, DELETE | FILE_READ_ATTRIBUTES);
+        const auto copy = win32::open_in_folder(held_.get(), win32::widen(name), DELETE | FILE_READ_ATTRIBUTES);
         if (!copy)
             continue;
         try {
             win32::delete_through(name, copy.get());
         } catch (const RunError&) {
-            MoveFileExW(win32::child_path(folder_, wide_name).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         }
     }
+    try {
+        win32::delete_through(shown, held_.get());
+    } catch (const RunError&) {
+    }
     held_.reset();
-    // By path: the folder is Administrators' alone and was held until now, so nothing else can
-    // stand at its path.
-    if (!RemoveDirectoryW(folder_.c_str()))
-        MoveFileExW(folder_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     folder_.clear();
 }
 

@@ -2,6 +2,7 @@
 // installers a run takes from the PC, made when a run first needs one.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/win32/handles.h"
@@ -19,17 +20,21 @@ public:
     ResourceFolder& operator=(const ResourceFolder&) = delete;
 
     // Copies the installer at the path the run names into the folder under name and gives the
-    // copy's path. The first call makes the folder, after the folders that earlier instances left
-    // when they could not end normally (a crash, the power cut) are swept: only folders named as
-    // this program names them, owned by Administrators or SYSTEM, holding nothing but installer
-    // copies, that no running instance holds (see leftover_sweep.h). The installer is read
-    // through a handle opened on it as itself, and a link or a folder in its place is refused. A
-    // copy that holds the same bytes already is left as it is: an installer started from it in an
-    // earlier run may still be running. Throws RunError when any of this fails.
-    std::string copy_in(const std::string& installer, const std::string& name);
+    // copy's path. The installer is read through a handle opened on it as itself, and its owner is
+    // read through that handle: a link or a folder in its place, or an owner other than SYSTEM,
+    // Administrators, TrustedInstaller or the account this program runs as, gives nothing, and
+    // nothing is made. The first copy makes the folder, after the folders that earlier instances
+    // left (a crash, the power cut, an installer still running at their end) are swept: only
+    // folders named as this program names them, owned by Administrators or SYSTEM, holding nothing
+    // but installer copies, that no running instance holds (see leftover_sweep.h). A copy that
+    // holds the same bytes already is left as it is: an installer started from it in an earlier
+    // run may still be running. Throws RunError when any of this fails.
+    std::optional<std::string> copy_in(const std::string& installer, const std::string& name);
 
-    // Removes the copies and the folder; an installer still running from it keeps its file in
-    // use, and then Windows removes both at the next restart. Nothing when there is no folder.
+    // Removes the copies and the folder through the folder's handle. A copy an installer still
+    // runs from stays, and the folder with it, until a later run's sweep: nothing is left for
+    // Windows to delete by path at the next restart, where a user may have put a link meanwhile.
+    // Nothing when there is no folder.
     void remove();
 
 private:

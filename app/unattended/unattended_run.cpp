@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 #include "removal/end_state.h"
+#include "removal/fixed_paths.h"
 #include "removal/log_entry.h"
 #include "removal/remove_edge.h"
 
@@ -34,15 +35,16 @@ namespace {
 
 int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts)
 {
-    std::vector<Leftover> left;
+    EndState found;
     try {
-        left = edge_left(system, webview_counts);
+        found = edge_left(system, webview_counts);
     } catch (const std::exception& error) {
         log.write_line(std::string("Cannot tell what is left: ") + error.what());
         return exit_code::ended_early;
     }
-    write_end_state(log, left);
-    return left.empty() ? exit_code::success : exit_code::step_failed;
+    write_end_state(log, found);
+    // A place not looked at says nothing of what is left: the code is of what was seen.
+    return found.left.empty() ? exit_code::success : exit_code::step_failed;
 }
 
 }  // namespace
@@ -51,6 +53,8 @@ int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_
 {
     try {
         remove_edge(system, log, copy_installer, [=] { return remove_webview; });
+    } catch (const RunRefused&) {
+        return exit_code::ended_early;  // the log's last line says why already
     } catch (const std::exception& error) {
         log.write_line(error.what());
         return exit_code::ended_early;
@@ -67,6 +71,11 @@ int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_
 
 int check_unattended(System& system, PlainTextLog& log, bool webview_counts)
 {
+    // Elsewhere the look would report on folders that are not Windows's, as if they were.
+    if (const auto differs = fixed_paths_differ(system)) {
+        log.write_line(*differs);
+        return exit_code::ended_early;
+    }
     return look_at_end_state(system, log, webview_counts);
 }
 

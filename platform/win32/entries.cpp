@@ -122,10 +122,9 @@ constexpr ULONG open_link_itself = 0x00200000;  // FILE_OPEN_REPARSE_POINT
 constexpr ULONG case_insensitive = 0x40;        // OBJ_CASE_INSENSITIVE, as Win32 opens
 constexpr ULONG rename_information = 10;        // FileRenameInformation
 
-// NtCreateFile on name relative to the folder's handle; a link is opened as itself unless
-// follow_link.
+// NtCreateFile on name relative to the folder's handle; a link is opened as itself.
 UniqueHandle create_relative(HANDLE folder, std::wstring_view name, DWORD access, DWORD share, ULONG disposition,
-                             ULONG options, PSECURITY_DESCRIPTOR descriptor, bool follow_link = false)
+                             ULONG options, PSECURITY_DESCRIPTOR descriptor)
 {
     const NtCalls& nt = nt_calls();
     if (!nt.create_file || !nt.status_to_dos_error) {
@@ -148,7 +147,7 @@ UniqueHandle create_relative(HANDLE folder, std::wstring_view name, DWORD access
     IO_STATUS_BLOCK status_block{};
     HANDLE entry = nullptr;
     const NTSTATUS status = nt.create_file(&entry, access | SYNCHRONIZE, &attributes, &status_block, nullptr, 0, share,
-                                           disposition, synchronous | (follow_link ? 0 : open_link_itself) | options,
+                                           disposition, synchronous | open_link_itself | options,
                                            nullptr, 0);
     if (status < 0) {
         SetLastError(nt.status_to_dos_error(status));
@@ -163,11 +162,6 @@ UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access,
 {
     return create_relative(folder, name, access, share, open_existing, intent == Intent::backup ? for_backup : 0,
                            nullptr);
-}
-
-UniqueHandle open_through_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share)
-{
-    return create_relative(folder, name, access, share, open_existing, directory_only, nullptr, true);
 }
 
 void clear_read_only(HANDLE entry, DWORD attributes)

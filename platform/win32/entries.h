@@ -86,10 +86,6 @@ enum class Intent { plain, backup };
 UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share = share_all,
                             Intent intent = Intent::plain);
 
-// As open_in_folder, but a junction of that name is followed: the handle is on the folder it
-// leads to. For a junction held open meanwhile, so that it stays the one that was checked.
-UniqueHandle open_through_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share = share_all);
-
 // As del /f and rd /s /q do: through the entry's own handle, which needs FILE_WRITE_ATTRIBUTES,
 // so on a link it is the link's attribute. A refusal shows when the entry cannot be removed.
 void clear_read_only(HANDLE entry, DWORD attributes);

@@ -1,5 +1,5 @@
 // A held folder lists, opens its subfolders and deletes its files through its own handle; a
-// junction in it is opened, owner read and held as itself before what it leads to is opened.
+// subfolder's owner is read through the handle it is held by.
 #include "platform/win32/held_folders.h"
 
 #include <windows.h>
@@ -33,7 +33,7 @@ bool is_plain_folder_handle(HANDLE folder)
     return facts && is_plain_folder(facts->attributes);
 }
 
-// Junctions and mount points share one tag: which it is, open_subfolder asks the link itself.
+// Junctions and mount points share one tag; a walk of held folders enters neither.
 EntryKind kind_of(const Listed& entry)
 {
     if (!is_directory(entry.attributes))
@@ -68,37 +68,20 @@ public:
     }
 
     std::unique_ptr<HeldFolder> open_subfolder(const std::string& name,
-                                               const std::function<bool(const std::string&)>& enter_junction) override
+                                               const std::function<bool(const std::string&)>& may_enter) override
     {
         const Listed* listed = find(name);
-        if (!listed || !is_directory(listed->attributes))
+        if (!listed || !is_plain_folder(listed->attributes))
             return nullptr;
-        const std::string path = join_path(path_, name);
-        if (!is_reparse_point(listed->attributes)) {
-            UniqueHandle folder = open_in_folder(handle_.get(), listed->name, to_list);
-            const auto facts = folder ? facts_of(folder.get()) : std::nullopt;
-            // Wine opens what a link leads to even as itself; Windows a link swapped in since.
-            if (!facts || !is_plain_folder(facts->attributes) || !may_be_same_entry(listed->id, facts->id))
-                return nullptr;
-            return held(std::move(folder), path);
-        }
-        if (kind_of(*listed) != EntryKind::junction)
+        // Its owner is read through the handle it is then held by, so the folder judged is the
+        // folder walked: nobody can swap another in between.
+        UniqueHandle folder = open_in_folder(handle_.get(), listed->name, to_list | READ_CONTROL);
+        const auto facts = folder ? facts_of(folder.get()) : std::nullopt;
+        // Wine opens what a link leads to even as itself; Windows a link swapped in since.
+        if (!facts || !is_plain_folder(facts->attributes) || !may_be_same_entry(listed->id, facts->id) ||
+            !may_enter(owner_of(folder.get()).value_or("")))
             return nullptr;
-        // The junction itself, held with neither delete nor write shared: while it is open no
-        // one can remove, rename or open it to write, so what is opened through it next is where
-        // the junction whose owner was read leads. Windows records sharing only for a handle
-        // that reads, writes or deletes: hence the listing access, which is reading to a folder.
-        const UniqueHandle link = open_in_folder(
-            handle_.get(), listed->name, FILE_LIST_DIRECTORY | READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-            FILE_SHARE_READ);
-        const auto facts = link ? facts_of(link.get()) : std::nullopt;
-        if (!facts || !is_reparse_point(facts->attributes) || !may_be_same_entry(listed->id, facts->id) ||
-            !is_junction(link.get()) || !enter_junction(owner_of(link.get()).value_or("")))
-            return nullptr;
-        UniqueHandle target = open_through_in_folder(handle_.get(), listed->name, to_list);
-        if (!target || !is_plain_folder_handle(target.get()))
-            return nullptr;
-        return held(std::move(target), path);
+        return held(std::move(folder), join_path(path_, name));
     }
 
     Removal remove_file(const std::string& name) override

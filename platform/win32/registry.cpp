@@ -114,6 +114,8 @@ std::unique_ptr<OpenKey> open_key(HKEY root, const std::string& root_name, const
         const LSTATUS status = RegOpenKeyExW(opened ? opened.get() : root, widen_terminated(names[i]).c_str(),
                                              REG_OPTION_OPEN_LINK, access | native_view, &key);
         UniqueKey next(key);
+        if (status == ERROR_FILE_NOT_FOUND)
+            return nullptr;
         check(status, what);
         if (is_link(next.get()))
             throw RunError(what + ": " + names[i] + " is a registry link, which is not followed");

@@ -11,6 +11,7 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/system_views.h"
 #include "platform/win32/unicode.h"
+#include "platform/win32/windows_layout.h"
 
 namespace vexmoor {
 namespace {
@@ -20,6 +21,7 @@ public:
     ProcessResult run(const ProcessRequest& request) override { return win32::run_process(request); }
     std::optional<std::string> decode_ansi(const std::string& bytes) override { return win32::decode_ansi(bytes); }
     std::string system_folder() override { return win32::system_folder(); }
+    WindowsLayout windows_layout() override { return win32::windows_layout(); }
 
     bool exists(const std::string& path) override { return win32::exists(path); }
     bool is_file(const std::string& path) override { return win32::is_file(path); }

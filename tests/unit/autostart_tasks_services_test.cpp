@@ -171,19 +171,18 @@ TEST_F(AutostartTasksServices, LetsAStopFromTheWindowThroughTheRunValuesBlock)
 // As schtasks prints it: a blank line, a header, and a header again before each task folder.
 const std::string listing =
     "\r\n"
-    "\"TaskName\",\"Next Run Time\",\"Status\" (MicrosoftEdge)\r\n"
+    "\"TaskName (MicrosoftEdge)\",\"Next Run Time\",\"Status\"\r\n"
     "\"\\MicrosoftEdgeUpdateTaskMachineCore\",\"12/16/2026 10:00:00 AM\",\"Ready\"\r\n"
     "\"\\OneDrive Standalone Update Task\",\"N/A\",\"Ready\"\r\n"
     "\"\\microsoftedgeLower\",\"N/A\",\"Ready\"\r\n"
     "\r\n"
     "\"TaskName\",\"Next Run Time\",\"Status\"\r\n"
     "\"\\Vendor\\Sub\\MicrosoftEdge, with a comma\",\"N/A\",\"Ready\"\r\n"
-    "\"\\Vendor\\MicrosoftEdge \"\"quoted\"\" task\",\"N/A\",\"Ready\"\r\n"
     "\"\\Vendor\\MicrosoftEdge Caf\xE9\",\"N/A\",\"Ready\"\r\n"
     "\"\\MicrosoftEdgeUpdateTaskMachineCore\",\"12/16/2026 10:00:00 AM\",\"Ready\"\r\n"
     "\"\\MicrosoftEdgeUpdateTaskMachineUA\",\"N/A\",\"Disabled\"\r\n";
 
-TEST_F(AutostartTasksServices, DeletesEveryListedTaskWhoseLineNamesMicrosoftEdgeAfterLoggingIt)
+TEST_F(AutostartTasksServices, DeletesEveryListedTaskWhoseNameHoldsMicrosoftEdgeAfterLoggingIt)
 {
     pc.set_task_listing({listing, 0});
 
@@ -192,7 +191,6 @@ TEST_F(AutostartTasksServices, DeletesEveryListedTaskWhoseLineNamesMicrosoftEdge
     const Strings names = {
         R"(\MicrosoftEdgeUpdateTaskMachineCore)",
         R"(\Vendor\Sub\MicrosoftEdge, with a comma)",
-        R"(\Vendor\MicrosoftEdge "quoted" task)",
         "\\Vendor\\MicrosoftEdge Caf\xC3\xA9",
         R"(\MicrosoftEdgeUpdateTaskMachineCore)",
         R"(\MicrosoftEdgeUpdateTaskMachineUA)",
@@ -209,7 +207,7 @@ TEST_F(AutostartTasksServices, DeletesEveryListedTaskWhoseLineNamesMicrosoftEdge
     EXPECT_EQ(run_by_schtasks.front(), task_listing);
     EXPECT_EQ(std::vector<Child>(run_by_schtasks.begin() + 1, run_by_schtasks.end()), removals);
     EXPECT_EQ(log.entries(), entries);
-    EXPECT_EQ(Strings(pc.journal().begin() + 2, pc.journal().begin() + 2 + 18), journal);
+    EXPECT_EQ(Strings(pc.journal().begin() + 2, pc.journal().begin() + 2 + 15), journal);
 }
 
 // A task's name is whatever its creator chose: a control character in it is shown escaped, and
@@ -234,7 +232,7 @@ TEST_F(AutostartTasksServices, UsesWhateverTheListingPrintedWhateverItsStatus)
     } cases[] = {
         {"", 1, {}},
         {"\"TaskName\",\"Next Run Time\",\"Status\"\r\n", 0, {}},
-        {"\"TaskName\"\r\n\"\\MicrosoftEdgeUpdateTaskMachineCore\",\"N/A\",\"Ready\"\r\n", 1,
+        {"\"TaskName\",\"Next Run Time\",\"Status\"\r\n\"\\MicrosoftEdgeUpdateTaskMachineCore\",\"N/A\",\"Ready\"\r\n", 1,
          {detail(R"(Task: \MicrosoftEdgeUpdateTaskMachineCore)")}},
     };
     for (const auto& c : cases) {
@@ -247,6 +245,52 @@ TEST_F(AutostartTasksServices, UsesWhateverTheListingPrintedWhateverItsStatus)
         EXPECT_EQ(written.entries(), c.entries) << c.out;
         EXPECT_EQ(machine.children_of("sc.exe").size(), 2u);
     }
+}
+
+// The listing is printed in the ANSI code page, which carries a character it lacks as '?' or as
+// its nearest look-alike: a fullwidth quote (U+FF02) as '"', a fullwidth comma (U+FF0C) as ','.
+// A user's task named with them forges its line. Each line here is what such a name prints as;
+// none is Edge's, and the agent's task, which the old reading took the first field for, stays.
+TEST(ScheduledTasks, PassesByLinesANameForgedAfterTheCodePageMappedIt)
+{
+    const std::string header = "\"TaskName\",\"Next Run Time\",\"Status\"\r\n";
+    const struct {
+        const char* what;
+        std::string line;
+    } cases[] = {
+        {"quote, comma, quote: a field more", R"("\Contoso Agent","MicrosoftEdge","N/A","Ready")"},
+        {"quote and comma: an unquoted field", R"("\Contoso Agent",MicrosoftEdge","N/A","Ready")"},
+        {"two quotes: a quote in the name", R"("\Contoso Agent"",""MicrosoftEdge","N/A","Ready")"},
+        {"a character the code page lacks", R"("\Contoso Agent? MicrosoftEdge","N/A","Ready")"},
+        {"a fullwidth colon", R"("\Contoso Agent: MicrosoftEdge","N/A","Ready")"},
+        {"fewer fields than the header", R"("\Contoso Agent MicrosoftEdge","Ready")"},
+        {"a line that is no task's", "MicrosoftEdge"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc pc;
+        RecordingLog log;
+        pc.add_task(R"(\Contoso Agent)");
+        pc.set_task_listing({header + R"("\Contoso Agent","N/A","Ready")" + "\r\n" + c.line + "\r\n", 0});
+
+        remove_autostart_tasks_services(pc, log);
+
+        EXPECT_EQ(pc.children_of("schtasks.exe"), std::vector<Child>{task_listing});
+        EXPECT_EQ(pc.tasks(), Strings{R"(\Contoso Agent)"});
+        EXPECT_EQ(log.entries(), std::vector<Entry>{});
+    }
+}
+
+// A listing whose header is not the tool's own has no lines to go by.
+TEST(ScheduledTasks, TakesNoNameFromAListingWhoseHeaderIsNotQuotedFields)
+{
+    SimulatedPc pc;
+    RecordingLog log;
+    pc.set_task_listing({"TaskName,Next Run Time,Status\r\n\"\\MicrosoftEdgeUpdateTaskMachineCore\",\"N/A\",\"Ready\"\r\n", 0});
+
+    remove_autostart_tasks_services(pc, log);
+
+    EXPECT_EQ(pc.children_of("schtasks.exe"), std::vector<Child>{task_listing});
 }
 
 TEST_F(AutostartTasksServices, EndsBeforeDeletingAnyTaskWhenTheListingCannotBeDecoded)
@@ -329,43 +373,75 @@ TEST(TaskFiles, ClearsReadOnlyAndLeavesAFileThatStillCannotGoWithARedLine)
     }
 }
 
-// A user can make folders under the task folder (Microsoft\Windows\SyncCenter is one) and put a
-// junction in one, aimed at any folder. Only a junction that Windows or an administrator made,
-// which no standard user can give either owner, is gone into.
-TEST(TaskFiles, GoIntoAJunctionOnlyWhenSystemAdministratorsOrTrustedInstallerOwnIt)
+// A user can make folders under the task folder (Microsoft\Windows\SyncCenter is one) and put in
+// them what they like, a junction aimed at any folder among it. A junction SYSTEM owns and grants
+// the user full control (a profile's compatibility junctions) can be re-pointed and moved there,
+// so no junction is gone into, whoever owns it; and a folder only when Windows, an administrator
+// or the run's own account owns it: everything in a folder a user made is the user's.
+TEST(TaskFiles, GoIntoNoJunctionAndOnlyIntoFoldersThatWindowsAnAdministratorOrTheRunOwn)
 {
-    const std::string junction = tasks + R"(\Microsoft\Windows\SyncCenter\Budget)";
+    const std::string planted = tasks + R"(\Microsoft\Windows\SyncCenter\Budget)";
     const std::string documents = R"(C:\Users\Bob\Documents)";
+    const std::string run_account = "S-1-5-21-1004336348-1177238915-682003330-500";
+    const std::string trusted_installer = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
     const struct {
-        const char* owner;
+        bool junction;
+        std::string owner;
         bool entered;
     } cases[] = {
-        {"S-1-5-18", true},
-        {"S-1-5-32-544", true},
-        {"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", true},
-        {"S-1-5-21-1004336348-1177238915-682003330-1002", false},  // the user who made it
-        {"S-1-5-32-545", false},                                   // Users
-        {"S-1-5-80-956008885-3418522649-1831038044-1853292631-227147846", false},
-        {"", false},  // an owner that cannot be read
+        {true, "S-1-5-18", false},
+        {true, "S-1-5-32-544", false},
+        {true, trusted_installer, false},
+        {true, run_account, false},
+        {true, "S-1-5-21-1004336348-1177238915-682003330-1002", false},
+        {false, "S-1-5-18", true},
+        {false, "S-1-5-32-544", true},
+        {false, trusted_installer, true},
+        {false, run_account, true},
+        {false, "S-1-5-21-1004336348-1177238915-682003330-1002", false},  // the user who made it
+        {false, "S-1-5-32-545", false},                                   // Users
+        {false, trusted_installer.substr(0, trusted_installer.size() - 1), false},
+        {false, run_account + "1", false},
+        {false, "", false},  // an owner that cannot be read
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.owner);
+        SCOPED_TRACE((c.junction ? "junction owned by " : "folder owned by ") + c.owner);
         SimulatedPc pc;
         RecordingLog log;
-        pc.add_file(documents + R"(\MicrosoftEdge budget.xlsx)");
-        pc.add_file(documents + R"(\2026\MicrosoftEdge taxes.xlsx)");
+        pc.set_account_sid(run_account);
         pc.add_file(tasks + R"(\Microsoft\Windows\SyncCenter\MicrosoftEdgeSync)");
-        pc.add_junction(junction, documents);
-        pc.set_owner(junction, c.owner);
+        const std::string inside = c.junction ? documents : planted;
+        pc.add_file(inside + R"(\MicrosoftEdge budget.xlsx)");
+        pc.add_file(inside + R"(\2026\MicrosoftEdge taxes.xlsx)");
+        if (c.junction)
+            pc.add_junction(planted, documents);
+        pc.set_owner(planted, c.owner);
 
         remove_autostart_tasks_services(pc, log);
 
-        EXPECT_EQ(pc.exists(documents + R"(\MicrosoftEdge budget.xlsx)"), !c.entered);
-        EXPECT_EQ(pc.exists(documents + R"(\2026\MicrosoftEdge taxes.xlsx)"), !c.entered);
+        EXPECT_EQ(pc.exists(inside + R"(\MicrosoftEdge budget.xlsx)"), !c.entered);
+        EXPECT_EQ(pc.exists(inside + R"(\2026\MicrosoftEdge taxes.xlsx)"), !c.entered);
         EXPECT_FALSE(pc.exists(tasks + R"(\Microsoft\Windows\SyncCenter\MicrosoftEdgeSync)"));
-        EXPECT_TRUE(pc.exists(junction));
+        EXPECT_TRUE(pc.exists(planted));
         EXPECT_EQ(log.entries(), std::vector<Entry>{});
     }
+}
+
+// A file a user holds open in a folder of their own under the task folder is never reached: no red
+// line, and nothing for the exit code to count.
+TEST(TaskFiles, LeaveAFileHeldOpenInAUsersFolderUnseen)
+{
+    SimulatedPc pc;
+    RecordingLog log;
+    const std::string held = tasks + R"(\Mallory\MicrosoftEdgeHeld)";
+    pc.add_file(held);
+    pc.hold_open(held);
+    pc.set_owner(tasks + R"(\Mallory)", "S-1-5-21-1004336348-1177238915-682003330-1002");
+
+    remove_autostart_tasks_services(pc, log);
+
+    EXPECT_EQ(log.entries(), std::vector<Entry>{});
+    EXPECT_TRUE(pc.exists(held));
 }
 
 // An oplock on the first file lets a user stop the run there and swap the folder it is deleting in

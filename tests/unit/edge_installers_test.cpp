@@ -23,6 +23,8 @@ const std::string updater_exe = R"(C:\Program Files (x86)\Microsoft\EdgeUpdate\M
 const std::string resources = R"(C:\ProgramData\Vexmoor-Test)";
 const std::string src = resources + R"(\setup.exe)";
 const std::string webview_copy = resources + R"(\webview-setup.exe)";
+// A standard user of the PC.
+const std::string mallory = "S-1-5-21-1004336348-1177238915-682003330-1002";
 
 std::string installer(const std::string& product, const std::string& version)
 {
@@ -88,6 +90,39 @@ TEST(EdgeInstallers, ChoosesEachUsesInstallerByVersionNumberFromPlainFilesOnly)
              pc.add_file(installer(edge, "124.0.2478.80"));
          },
          true, false, false, {copied(installer(edge, "124.0.2478.80"), src)}, {src}},
+        // The copy reads the owner through the handle it copies from; the simulated copy as well.
+        {"an installer another user owns passed by",
+         [](SimulatedPc& pc) {
+             pc.add_file(installer(edge, "125.0.2535.51"));
+             pc.set_owner(installer(edge, "125.0.2535.51"), mallory);
+             pc.add_file(installer(edge, "124.0.2478.80"));
+         },
+         true, false, false, {copied(installer(edge, "124.0.2478.80"), src)}, {src}},
+        {"EdgeCore's where Edge's only installer is another user's",
+         [](SimulatedPc& pc) {
+             pc.add_file(installer(edge, "124.0.2478.80"));
+             pc.set_owner(installer(edge, "124.0.2478.80"), mallory);
+             pc.add_file(installer(core, "124.0.2478.80"));
+         },
+         true, false, false, {copied(installer(core, "124.0.2478.80"), src)}, {src}},
+        {"one TrustedInstaller or the run's own account owns taken",
+         [](SimulatedPc& pc) {
+             pc.add_file(installer(edge, "125.0.2535.51"));
+             pc.set_owner(installer(edge, "125.0.2535.51"), pc.account_sid());
+             pc.add_file(installer(webview, "125.0.2535.51"));
+             pc.set_owner(installer(webview, "125.0.2535.51"),
+                          "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464");
+         },
+         true, false, true,
+         {copied(installer(edge, "125.0.2535.51"), src), copied(installer(webview, "125.0.2535.51"), webview_copy)},
+         {src, webview_copy}},
+        {"none but another user's, the marker present",
+         [](SimulatedPc& pc) {
+             pc.add_file(installer(edge, "124.0.2478.80"));
+             pc.set_owner(installer(edge, "124.0.2478.80"), mallory);
+         },
+         true, false, false, {}, {},
+         R"(No Edge installer to start: no <version>\Installer\setup.exe in )" + edge + " or " + core},
         {"EdgeCore's where Edge's version folders hold none",
          [](SimulatedPc& pc) {
              pc.add_file(edge + R"(\124.0.2478.80\msedge.dll)");

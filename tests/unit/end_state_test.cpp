@@ -181,6 +181,54 @@ TEST(EndState, AsSystemTheCheckLooksAtEveryLoggedOnUsersRunValues)
                                 "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MicrosoftEdgeAutoLaunch_7A\r\n");
 }
 
+// A Run key that is there but cannot be opened, or whose values cannot be read, is a place the
+// look did not see: it is named with why, the sentence about what is left speaks only of what
+// was seen, and the code is that of what was seen. A key that is not there was seen empty.
+TEST(EndState, NamesEachRunKeyItCouldNotLookAtAndSaysNothingLeftOnlyOfWhatItSaw)
+{
+    const std::string user = "S-1-5-21-1004336348-1177238915-682003330-1002";
+    const std::string hkcu_run = R"(HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
+    const std::string hku_run = R"(HKU\)" + user + R"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
+    const struct {
+        const char* what;
+        std::function<void(SimulatedPc&)> pc;
+        int code;
+        std::string text;
+    } cases[] = {
+        {"a logged-on user's key that cannot be opened, as SYSTEM",
+         [&](SimulatedPc& pc) {
+             pc.set_account_sid("S-1-5-18");
+             pc.add_hive(user);
+             pc.add_hive_key(user, run_key, {"MicrosoftEdgeAutoLaunch_7A"});
+             pc.cannot_open_key(run_key, user);
+         },
+         exit_code::success,
+         "Nothing of Edge is left in the places looked at.\r\n"
+         "Not looked at:\r\n " + hku_run + ": cannot open registry key HKEY_USERS\\" + user + "\\" + run_key +
+             ": Access is denied.\r\n"},
+        {"a value that cannot be read, beside what is left",
+         [&](SimulatedPc& pc) {
+             pc.add_file(edge_install_marker);
+             pc.add_user_key(run_key, {"OneDrive", "MicrosoftEdgeAutoLaunch_0F1E"});
+             pc.cannot_read_value(run_key, "OneDrive");
+         },
+         exit_code::step_failed,
+         "Left on this PC:\r\n Browser: " + std::string(edge_install_marker) + "\r\n"
+         "Not looked at:\r\n " + hkcu_run + ": RegEnumValueW OneDrive: Access is denied.\r\n"},
+        {"no Run key at all", [](SimulatedPc&) {}, exit_code::success, "Nothing of Edge is left on this PC.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc pc;
+        c.pc(pc);
+
+        const auto outcome = run_with_log([&](PlainTextLog& log) { return check_unattended(pc, log, true); });
+
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_EQ(outcome.text, c.text);
+    }
+}
+
 TEST(EndState, ALookThatCannotBeFinishedEndsWithTwoAndSaysWhyLast)
 {
     for (const bool after_a_run : {true, false}) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,26 +119,33 @@ TEST(InterpreterCommandLine, TurnsAutoRunOffAndWrapsTheLineInOnePairOfQuotes)
               R"("D:\Win NT\System32\cmd.exe" /d /c "exit /b 7")");
 }
 
-TEST(FirstCsvField, ReadsOneQuotedOrPlainField)
+TEST(QuotedCsvFields, ReadsLinesWhoseFieldsAreAllQuotedAndNothingElse)
 {
     const struct {
         std::string line;
-        std::string field;
+        std::optional<Strings> fields;
     } cases[] = {
-        {R"("\MicrosoftEdgeUpdateTaskMachineCore","N/A","Ready")", R"(\MicrosoftEdgeUpdateTaskMachineCore)"},
-        {R"("\Folder\Sub\MicrosoftEdge Task","N/A")", R"(\Folder\Sub\MicrosoftEdge Task)"},
-        {R"("\MicrosoftEdge, the second","N/A")", R"(\MicrosoftEdge, the second)"},
-        {R"("\MicrosoftEdge ""quoted"" task","N/A")", R"(\MicrosoftEdge "quoted" task)"},
-        {R"("""","x")", R"(")"},
-        {R"("","x")", ""},
-        {R"("\unterminated)", R"(\unterminated)"},
-        {"plain,rest", "plain"},
-        {"no comma at all", "no comma at all"},
-        {",leading", ""},
-        {"", ""},
+        {R"("\MicrosoftEdgeUpdateTaskMachineCore","N/A","Ready")",
+         Strings{R"(\MicrosoftEdgeUpdateTaskMachineCore)", "N/A", "Ready"}},
+        {R"("\MicrosoftEdge, the second","N/A")", Strings{R"(\MicrosoftEdge, the second)", "N/A"}},
+        {R"("\MicrosoftEdge ""quoted"" task","N/A")", Strings{R"(\MicrosoftEdge "quoted" task)", "N/A"}},
+        {R"("""","")", Strings{R"(")", ""}},
+        {R"("one")", Strings{"one"}},
+        {R"("a",",")", Strings{"a", ","}},
+        // A quote a name brought in, undoubled: the line is not what it seems.
+        {R"("\Agent",MicrosoftEdge","N/A","Ready")", std::nullopt},
+        {R"("\Agent"x,"N/A")", std::nullopt},
+        {R"("\Agent" ,"N/A")", std::nullopt},
+        {R"("\unterminated)", std::nullopt},
+        {R"("a","b)", std::nullopt},
+        {R"("a",)", std::nullopt},
+        {R"("a",,"b")", std::nullopt},
+        {"plain,rest", std::nullopt},
+        {R"(,"leading")", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(first_csv_field(c.line), c.field) << "line: " << c.line;
+        EXPECT_EQ(quoted_csv_fields(c.line), c.fields) << "line: " << c.line;
 }
 
 TEST(IsValidUtf8, AcceptsStrictUtf8Only)

@@ -4,6 +4,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "platform/owners.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
 
@@ -193,8 +194,8 @@ private:
     SimulatedPc::UserKey& key_;
 };
 
-// A folder the run holds open: it stays this folder wherever it is moved, and a junction is
-// entered only as far as the run's own rule on its owner lets it.
+// A folder the run holds open: it stays this folder wherever it is moved. A subfolder is opened
+// only when it is a plain folder whose owner the run's own rule lets in; no link is followed.
 class SimulatedHeldFolder : public HeldFolder {
 public:
     SimulatedHeldFolder(SimulatedPc& pc, std::shared_ptr<SimulatedPc::Node> node, std::string path)
@@ -215,23 +216,15 @@ public:
     }
 
     std::unique_ptr<HeldFolder> open_subfolder(const std::string& name,
-                                               const std::function<bool(const std::string&)>& enter_junction) override
+                                               const std::function<bool(const std::string&)>& may_enter) override
     {
         const auto at = child_at(*node_, name);
         if (at == node_->children.size())
             return nullptr;
         auto child = node_->children[at];
-        const auto path = path_ + "\\" + child->name;
-        if (child->kind == EntryKind::folder)
-            return std::make_unique<SimulatedHeldFolder>(pc_, child, path);
-        if (child->kind != EntryKind::junction)
+        if (child->kind != EntryKind::folder || !may_enter(child->owner))
             return nullptr;
-        if (!enter_junction(child->owner))
-            return nullptr;
-        SimulatedPc::Node* target = pc_.find(child->target, true);
-        if (target == nullptr || target->kind != EntryKind::folder)
-            return nullptr;
-        return std::make_unique<SimulatedHeldFolder>(pc_, target->shared_from_this(), path);
+        return std::make_unique<SimulatedHeldFolder>(pc_, child, path_ + "\\" + child->name);
     }
 
     Removal remove_file(const std::string& name) override
@@ -366,6 +359,12 @@ void SimulatedPc::set_owner(const std::string& path, std::string sid)
     if (node == nullptr)
         throw std::logic_error("no such path in the simulated PC: " + path);
     node->owner = std::move(sid);
+}
+
+std::string SimulatedPc::owner_of(const std::string& path)
+{
+    Node* node = find(path, false);
+    return node == nullptr ? std::string() : node->owner;
 }
 
 void SimulatedPc::hold_open(const std::string& path)
@@ -578,9 +577,9 @@ bool SimulatedPc::is_plain_file(const std::string& path)
 
 CopyInstaller copies_into(SimulatedPc& pc, const std::string& folder)
 {
-    return [&pc, folder](const std::string& installer, const std::string& name) {
-        if (!pc.is_file(installer))
-            throw RunError("Could not read " + installer + ": The file cannot be accessed by the system.");
+    return [&pc, folder](const std::string& installer, const std::string& name) -> std::optional<std::string> {
+        if (!pc.is_file(installer) || !is_trusted_owner_for_run(pc.owner_of(installer), pc.account_sid()))
+            return std::nullopt;
         const std::string copy = join_path(folder, name);
         pc.add_file(copy);
         pc.journal().push_back("copy " + installer + " to " + copy);
@@ -779,11 +778,20 @@ std::unique_ptr<OpenKey> SimulatedPc::open_hive_key(const std::string& hive, con
     return open_user_key(hive_key_path(hive, subkey));
 }
 
+void SimulatedPc::cannot_open_key(const std::string& subkey, const std::string& hive)
+{
+    unopenable_keys_.insert(lower(hive.empty() ? subkey : hive_key_path(hive, subkey)));
+}
+
 std::unique_ptr<OpenKey> SimulatedPc::open_user_key(const std::string& subkey)
 {
+    if (unopenable_keys_.contains(lower(subkey)))
+        throw RunError("cannot open registry key " +
+                       (subkey.starts_with("HKEY_USERS\\") ? subkey : "HKEY_CURRENT_USER\\" + subkey) +
+                       ": Access is denied.");
     const auto at = user_keys_.find(lower(subkey));
     if (at == user_keys_.end())
-        throw RunError("RegOpenKeyExW HKCU\\" + subkey + ": The system cannot find the file specified.");
+        return nullptr;
     return std::make_unique<SimulatedUserKey>(*this, *at->second);
 }
 

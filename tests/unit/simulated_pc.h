@@ -86,6 +86,7 @@ public:
     // The owner of the entry itself (a link's own, not its target's), as SID text; empty: one
     // that cannot be read. Everything is Administrators' until said otherwise.
     void set_owner(const std::string& path, std::string sid);
+    std::string owner_of(const std::string& path);
     // Another program holds the file open without sharing delete: nothing removes it meanwhile.
     void hold_open(const std::string& path);
     // A read-only file: Windows removes none until the attribute is cleared.
@@ -112,6 +113,9 @@ public:
     void add_user_key(const std::string& subkey, std::vector<std::string> value_names);
     std::vector<std::string> user_values(const std::string& subkey) const;
     void cannot_read_value(const std::string& subkey, const std::string& name);
+    // Opening the user key, or the hive's key (hive given), is refused: it is there, and lets the
+    // run in no more than a planted registry link would.
+    void cannot_open_key(const std::string& subkey, const std::string& hive = {});
     void cannot_delete_value(const std::string& subkey, const std::string& name);
     int open_user_keys() const { return open_user_keys_; }
     // A hive loaded under HKEY_USERS (a logged-on user's SID, S-1-5-18, .DEFAULT, ..._Classes),
@@ -122,6 +126,9 @@ public:
 
     // --- Accounts ---
     void set_account_sid(std::string sid) { account_sid_ = std::move(sid); }
+
+    // --- Windows itself: 64-bit, on C:, unless said otherwise ---
+    void set_windows_layout(WindowsLayout layout) { windows_layout_ = std::move(layout); }
 
     // --- Environment ---
     void set_environment(const std::string& name, const std::string& value);
@@ -170,6 +177,7 @@ public:
     ProcessResult run(const ProcessRequest& request) override;
     std::optional<std::string> decode_ansi(const std::string& bytes) override;
     std::string system_folder() override;
+    WindowsLayout windows_layout() override { return windows_layout_; }
     bool exists(const std::string& path) override;
     bool is_file(const std::string& path) override;
     std::vector<FolderEntry> list_folder(const std::string& path) override;
@@ -219,10 +227,12 @@ private:
     std::map<std::string, std::string> machine_keys_;  // lower case -> as first spelled
     std::set<std::string> uncreatable_keys_;
     std::set<std::string> undeletable_keys_;
+    std::set<std::string> unopenable_keys_;  // lower case
     std::set<std::string> uncreatable_paths_;  // lower case
     std::set<std::string> unownable_;  // lower case
     std::multimap<std::string, std::function<void(SimulatedPc&)>> removal_hooks_;  // lower-case path
     std::string account_sid_ = "S-1-5-21-1004336348-1177238915-682003330-1001";
+    WindowsLayout windows_layout_{R"(C:\Program Files (x86))", R"(C:\Windows)", true};
     std::vector<std::string> created_keys_;
     std::map<std::string, std::unique_ptr<UserKey>> user_keys_;
     int open_user_keys_ = 0;
@@ -248,7 +258,8 @@ private:
 };
 
 // Copies an installer into folder on pc, as the program's resource folder does: the copy is a
-// file there and "copy FROM to TO" goes to the journal. Refuses what is no plain file.
+// file there and "copy FROM to TO" goes to the journal. Passes by what is no plain file or has an
+// owner the run does not trust, as the resource folder does.
 CopyInstaller copies_into(SimulatedPc& pc, const std::string& folder);
 
 }  // namespace vexmoor::test

@@ -94,20 +94,23 @@ TEST_P(WalkTree, ListsLinksAmongSubfoldersWithoutEnteringThem)
     EXPECT_EQ(walk(R"(C:\T\b)"), (Strings{R"(C:\T\b [link] ())"}));
 }
 
-TEST_P(WalkTree, EntersJunctionsButVisitsNoFolderTwice)
+// The held walk is for the task folder, where Windows makes no junction: it lists them, enters none.
+TEST_P(WalkTree, EntersJunctionsOnlyWhenPlainAndVisitsNoFolderTwice)
 {
     pc.add_file(R"(C:\Other\x.xml)");
     pc.add_junction(R"(C:\T\b\j)", R"(C:\Other)");
     pc.add_junction(R"(C:\T\b\j2)", R"(C:\Other)");
     pc.add_junction(R"(C:\T\a\a1\up)", R"(C:\T)");
 
-    EXPECT_EQ(walk(R"(C:\T)"), (Strings{
-                                    R"(C:\T [a b] (top.xml))",
-                                    R"(C:\T\a [a1] (two.xml))",
-                                    R"(C:\T\a\a1 [up] (one.xml))",
-                                    R"(C:\T\b [j j2] ())",
-                                    R"(C:\T\b\j [] (x.xml))",
-                                }));
+    Strings expected = {
+        R"(C:\T [a b] (top.xml))",
+        R"(C:\T\a [a1] (two.xml))",
+        R"(C:\T\a\a1 [up] (one.xml))",
+        R"(C:\T\b [j j2] ())",
+    };
+    if (GetParam() == Walk::plain)
+        expected.push_back(R"(C:\T\b\j [] (x.xml))");
+    EXPECT_EQ(walk(R"(C:\T)"), expected);
 }
 
 TEST_P(WalkTree, SkipsFoldersThatCannotBeRead)

@@ -188,12 +188,10 @@ TEST(UserKey, FailuresAreErrors)
 
     EXPECT_THROW(key->value_name(1), RunError);
     EXPECT_THROW(key->delete_value("Missing"), RunError);
-    try {
-        win32::open_user_key(test.subkey() + "\\Missing");
-        ADD_FAILURE() << "opened";
-    } catch (const RunError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("HKEY_CURRENT_USER\\" + test.subkey() + "\\Missing"));
-    }
+    // A key that is not there is no failure: there is nothing in it.
+    EXPECT_EQ(win32::open_user_key(test.subkey() + "\\Missing"), nullptr);
+    EXPECT_EQ(win32::open_user_key(test.subkey() + "\\Missing\\Run"), nullptr);
+    EXPECT_EQ(win32::open_hive_key(win32::account_sid(), test.subkey() + "\\Missing"), nullptr);
 }
 
 // A registry link under HKEY_CURRENT_USER, made as a standard user could make one in their own
