@@ -46,6 +46,26 @@ private:
 };
 
 // Wine shows no junction (a Unix symlink reads as a link of tag 0): the walk goes into none.
+// The owner is read through the handle each folder is held by: a folder of an owner the run does
+// not trust is listed, never entered, and nothing in it is touched.
+TEST(HeldWalk, EntersNoFolderOfAnOwnerTheRunDoesNotTrust)
+{
+    const std::string owners = links_fixture() + "\\owners";
+    const auto system = make_win32_system();
+    std::map<std::string, WalkedFolder> visited;
+    walk_held_tree(*system, owners, [&](HeldFolder& folder, const WalkedFolder& listing) {
+        for (const auto& file : listing.files)
+            folder.remove_file(file);
+        visited.emplace(listing.path, listing);
+    });
+
+    ASSERT_EQ(visited.size(), 2u);
+    EXPECT_THAT(visited[owners].folders, UnorderedElementsAre("mine", "theirs"));
+    EXPECT_FALSE(present(owners + "\\mine\\MicrosoftEdgeMine"));
+    EXPECT_TRUE(present(owners + "\\theirs\\MicrosoftEdgeTheirs"));
+    EXPECT_TRUE(present(owners + "\\theirs\\sub\\deep.txt"));
+}
+
 TEST(HeldWalk, ListsLinksAmongSubfoldersButNeverEntersThem)
 {
     const std::string walk = links_fixture() + "\\walk";
