@@ -28,15 +28,15 @@ KnownFolderPathFn known_folder_path()
         reinterpret_cast<void (*)()>(GetProcAddress(shell32, "SHGetKnownFolderPath")));
 }
 
-// The folder as Windows records it for this process (a 32-bit one under WOW64 asks as such), or
-// empty when it cannot say.
+// The folder as Windows records it for this process (a 32-bit one under WOW64 asks as such),
+// whether or not anything is there, or empty when it cannot say.
 std::string known_folder(const KNOWNFOLDERID& id)
 {
     const KnownFolderPathFn get = known_folder_path();
     if (!get)
         return {};
     PWSTR path = nullptr;
-    const HRESULT result = get(id, 0, nullptr, &path);
+    const HRESULT result = get(id, KF_FLAG_DONT_VERIFY, nullptr, &path);
     const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(path, &CoTaskMemFree);
     return SUCCEEDED(result) && path ? narrow(path) : std::string();
 }
