@@ -275,15 +275,15 @@ TEST_F(AutostartTasksServices, RemovesTaskFilesBeginningWithMicrosoftEdgeInEvery
     run();
 
     EXPECT_EQ(pc.paths_under(tasks), (Strings{
-                                          tasks + R"(\OneDrive Standalone Update Task)",
+                                          tasks + R"(\Locked)",
+                                          tasks + R"(\Locked\MicrosoftEdgeUnreadable)",
+                                          tasks + R"(\MicrosoftEdgeFolder)",
+                                          tasks + R"(\MicrosoftEdgeFolder\keep)",
                                           tasks + R"(\microsoftedgeLower)",
+                                          tasks + R"(\OneDrive Standalone Update Task)",
                                           tasks + R"(\Vendor)",
                                           tasks + R"(\Vendor\AMicrosoftEdge)",
                                           tasks + R"(\Vendor\Deep)",
-                                          tasks + R"(\MicrosoftEdgeFolder)",
-                                          tasks + R"(\MicrosoftEdgeFolder\keep)",
-                                          tasks + R"(\Locked)",
-                                          tasks + R"(\Locked\MicrosoftEdgeUnreadable)",
                                       }));
     EXPECT_EQ(log.entries(), std::vector<Entry>{});
 }
