@@ -346,6 +346,8 @@ TEST(TaskFiles, GoIntoAJunctionOnlyWhenSystemAdministratorsOrTrustedInstallerOwn
         {"S-1-5-21-1004336348-1177238915-682003330-1002", false},  // the user who made it
         {"S-1-5-32-545", false},                                   // Users
         {"S-1-5-80-956008885-3418522649-1831038044-1853292631-227147846", false},
+        {"S-1-5-32-5440", false},  // begins as Administrators' does
+        {"S-1-5-18-1", false},
         {"", false},  // an owner that cannot be read
     };
     for (const auto& c : cases) {
