@@ -292,7 +292,9 @@ TEST_F(AutostartTasksServices, RemovesTaskFilesBeginningWithMicrosoftEdgeInEvery
 // deletion: none of that may keep the services and everything after them from going.
 TEST(TaskFiles, ClearsReadOnlyAndLeavesAFileThatStillCannotGoWithARedLine)
 {
-    const std::string file = tasks + R"(\Microsoft\Windows\SyncCenter\MicrosoftEdgeUpdateTaskUser)";
+    // Its name is the user's to choose: a right-to-left override must not disguise the red line.
+    const std::string file = tasks + R"(\Microsoft\Windows\SyncCenter\MicrosoftEdgeUpdateTaskUser)" "\xE2\x80\xAE" "lmx.exe";
+    const std::string shown = tasks + R"(\Microsoft\Windows\SyncCenter\MicrosoftEdgeUpdateTaskUser<U+202E>lmx.exe)";
     const struct {
         const char* what;
         void (SimulatedPc::*block)(const std::string&);
@@ -300,10 +302,10 @@ TEST(TaskFiles, ClearsReadOnlyAndLeavesAFileThatStillCannotGoWithARedLine)
         std::vector<Entry> entries;  // before the service's line
     } cases[] = {
         {"read-only", &SimulatedPc::set_read_only, {"clear read-only " + file, "remove " + file}, {}},
-        {"held open by another program", &SimulatedPc::hold_open, {"log  Not removed: " + file + "\n", "refresh"},
-         {{" Not removed: " + file + "\n", "red"}}},
-        {"refused by its rules", &SimulatedPc::cannot_remove, {"log  Not removed: " + file + "\n", "refresh"},
-         {{" Not removed: " + file + "\n", "red"}}},
+        {"held open by another program", &SimulatedPc::hold_open, {"log  Not removed: " + shown + "\n", "refresh"},
+         {{" Not removed: " + shown + "\n", "red"}}},
+        {"refused by its rules", &SimulatedPc::cannot_remove, {"log  Not removed: " + shown + "\n", "refresh"},
+         {{" Not removed: " + shown + "\n", "red"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -323,8 +325,9 @@ TEST(TaskFiles, ClearsReadOnlyAndLeavesAFileThatStillCannotGoWithARedLine)
         EXPECT_EQ(pc.exists(file), !c.entries.empty());
         EXPECT_FALSE(pc.exists(tasks + R"(\Microsoft\Windows\SyncCenter\Zz\MicrosoftEdgeAfter)"));
         const auto& journal = pc.journal();
-        const auto at = std::find_if(journal.begin(), journal.end(),
-                                     [&](const std::string& line) { return line.find(file) != std::string::npos; });
+        const auto at = std::find_if(journal.begin(), journal.end(), [&](const std::string& line) {
+            return line.find(file) != std::string::npos || line.find(shown) != std::string::npos;
+        });
         EXPECT_EQ(Strings(at, std::min(journal.end(), at + static_cast<std::ptrdiff_t>(c.journal.size()))), c.journal);
     }
 }

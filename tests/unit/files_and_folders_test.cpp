@@ -117,7 +117,8 @@ TEST_F(FilesAndFolders, ClearsReadOnlyOfADesktopShortcutAndLeavesOneThatIsHeldWi
 {
     const std::string read_only = R"(C:\Users\Alice\Desktop\edge.lnk)";
     const std::string held = R"(C:\Users\Public\Desktop\Microsoft Edge.lnk)";
-    const std::string refused = R"(C:\Users\Bob\Desktop\edge.lnk)";
+    // A profile's name is shown with what could hide in it made visible.
+    const std::string refused = "C:\\Users\\Bob\xE2\x80\x8B\\Desktop\\edge.lnk";
     pc.add_file(read_only);
     pc.set_read_only(read_only);
     pc.add_file(held);
@@ -135,7 +136,7 @@ TEST_F(FilesAndFolders, ClearsReadOnlyOfADesktopShortcutAndLeavesOneThatIsHeldWi
     EXPECT_EQ(journal_between(pc.journal(), "clear read-only", "log"),
               (Strings{"clear read-only " + read_only, "remove " + read_only}));
     EXPECT_EQ(log.entries(), (std::vector<Entry>{
-                                 {" Not removed: " + refused + "\n", "red"},
+                                 {" Not removed: C:\\Users\\Bob<U+200B>\\Desktop\\edge.lnk\n", "red"},
                                  {" Not removed: " + held + "\n", "red"},
                                  detail("File: " + start_menu_shortcut),
                              }));
