@@ -319,15 +319,15 @@ TEST_F(AutostartTasksServices, RemovesTaskFilesBeginningWithMicrosoftEdgeInEvery
     run();
 
     EXPECT_EQ(pc.paths_under(tasks), (Strings{
-                                          tasks + R"(\OneDrive Standalone Update Task)",
+                                          tasks + R"(\Locked)",
+                                          tasks + R"(\Locked\MicrosoftEdgeUnreadable)",
+                                          tasks + R"(\MicrosoftEdgeFolder)",
+                                          tasks + R"(\MicrosoftEdgeFolder\keep)",
                                           tasks + R"(\microsoftedgeLower)",
+                                          tasks + R"(\OneDrive Standalone Update Task)",
                                           tasks + R"(\Vendor)",
                                           tasks + R"(\Vendor\AMicrosoftEdge)",
                                           tasks + R"(\Vendor\Deep)",
-                                          tasks + R"(\MicrosoftEdgeFolder)",
-                                          tasks + R"(\MicrosoftEdgeFolder\keep)",
-                                          tasks + R"(\Locked)",
-                                          tasks + R"(\Locked\MicrosoftEdgeUnreadable)",
                                       }));
     EXPECT_EQ(log.entries(), std::vector<Entry>{});
 }
@@ -336,7 +336,9 @@ TEST_F(AutostartTasksServices, RemovesTaskFilesBeginningWithMicrosoftEdgeInEvery
 // deletion: none of that may keep the services and everything after them from going.
 TEST(TaskFiles, ClearsReadOnlyAndLeavesAFileThatStillCannotGoWithARedLine)
 {
-    const std::string file = tasks + R"(\Microsoft\Windows\SyncCenter\MicrosoftEdgeUpdateTaskUser)";
+    // Its name is the user's to choose: a right-to-left override must not disguise the red line.
+    const std::string file = tasks + R"(\Microsoft\Windows\SyncCenter\MicrosoftEdgeUpdateTaskUser)" "\xE2\x80\xAE" "lmx.exe";
+    const std::string shown = tasks + R"(\Microsoft\Windows\SyncCenter\MicrosoftEdgeUpdateTaskUser<U+202E>lmx.exe)";
     const struct {
         const char* what;
         void (SimulatedPc::*block)(const std::string&);
@@ -344,10 +346,10 @@ TEST(TaskFiles, ClearsReadOnlyAndLeavesAFileThatStillCannotGoWithARedLine)
         std::vector<Entry> entries;  // before the service's line
     } cases[] = {
         {"read-only", &SimulatedPc::set_read_only, {"clear read-only " + file, "remove " + file}, {}},
-        {"held open by another program", &SimulatedPc::hold_open, {"log  Not removed: " + file + "\n", "refresh"},
-         {{" Not removed: " + file + "\n", "red"}}},
-        {"refused by its rules", &SimulatedPc::cannot_remove, {"log  Not removed: " + file + "\n", "refresh"},
-         {{" Not removed: " + file + "\n", "red"}}},
+        {"held open by another program", &SimulatedPc::hold_open, {"log  Not removed: " + shown + "\n", "refresh"},
+         {{" Not removed: " + shown + "\n", "red"}}},
+        {"refused by its rules", &SimulatedPc::cannot_remove, {"log  Not removed: " + shown + "\n", "refresh"},
+         {{" Not removed: " + shown + "\n", "red"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -367,8 +369,9 @@ TEST(TaskFiles, ClearsReadOnlyAndLeavesAFileThatStillCannotGoWithARedLine)
         EXPECT_EQ(pc.exists(file), !c.entries.empty());
         EXPECT_FALSE(pc.exists(tasks + R"(\Microsoft\Windows\SyncCenter\Zz\MicrosoftEdgeAfter)"));
         const auto& journal = pc.journal();
-        const auto at = std::find_if(journal.begin(), journal.end(),
-                                     [&](const std::string& line) { return line.find(file) != std::string::npos; });
+        const auto at = std::find_if(journal.begin(), journal.end(), [&](const std::string& line) {
+            return line.find(file) != std::string::npos || line.find(shown) != std::string::npos;
+        });
         EXPECT_EQ(Strings(at, std::min(journal.end(), at + static_cast<std::ptrdiff_t>(c.journal.size()))), c.journal);
     }
 }
@@ -402,6 +405,8 @@ TEST(TaskFiles, GoIntoNoJunctionAndOnlyIntoFoldersThatWindowsAnAdministratorOrTh
         {false, "S-1-5-32-545", false},                                   // Users
         {false, trusted_installer.substr(0, trusted_installer.size() - 1), false},
         {false, run_account + "1", false},
+        {false, "S-1-5-32-5440", false},  // begins as Administrators' does
+        {false, "S-1-5-18-1", false},
         {false, "", false},  // an owner that cannot be read
     };
     for (const auto& c : cases) {

@@ -56,6 +56,12 @@ TEST(EdgeInstallers, ChoosesEachUsesInstallerByVersionNumberFromPlainFilesOnly)
              pc.add_file(installer(edge, "99.0.1150.55"));
          },
          true, false, false, {copied(installer(edge, "124.0.2478.80"), src)}, {src}},
+        {"the higher one where the lower is listed first",
+         [](SimulatedPc& pc) {
+             pc.add_file(installer(edge, "125.0.2535.51"));
+             pc.add_file(installer(edge, "124.0.2478.80"));
+         },
+         true, false, false, {copied(installer(edge, "125.0.2535.51"), src)}, {src}},
         {"a higher number further right",
          [](SimulatedPc& pc) {
              pc.add_file(installer(edge, "124.0.2478.100"));
@@ -65,7 +71,7 @@ TEST(EdgeInstallers, ChoosesEachUsesInstallerByVersionNumberFromPlainFilesOnly)
         {"names that are no version passed by",
          [](SimulatedPc& pc) {
              pc.add_file(installer(edge, "99.0.1150.55"));
-             for (const char* name : {"SetupMetrics", "125.0.2535", "125.0.2535.51.1", "v125.0.2535.51", "125.0.2535.x",
+             for (const char* name : {"SetupMetrics", "125.0.2535", "125.0.2535.", "125.0.2535.51.1", "v125.0.2535.51", "125.0.2535.x",
                                       "125..2535.51", "125.0.2535.51 ", "125.0.2535.-51", "1250000000.0.0.0"})
                  pc.add_file(installer(edge, name));
          },
@@ -123,6 +129,13 @@ TEST(EdgeInstallers, ChoosesEachUsesInstallerByVersionNumberFromPlainFilesOnly)
          },
          true, false, false, {}, {},
          R"(No Edge installer to start: no <version>\Installer\setup.exe in )" + edge + " or " + core},
+        {"a version folder that is a junction passed by",
+         [](SimulatedPc& pc) {
+             pc.add_file(R"(C:\Users\Mallory\125\Installer\setup.exe)");
+             pc.add_junction(edge + R"(\125.0.2535.51)", R"(C:\Users\Mallory\125)");
+             pc.add_file(installer(edge, "124.0.2478.80"));
+         },
+         true, false, false, {copied(installer(edge, "124.0.2478.80"), src)}, {src}},
         {"EdgeCore's where Edge's version folders hold none",
          [](SimulatedPc& pc) {
              pc.add_file(edge + R"(\124.0.2478.80\msedge.dll)");
@@ -145,6 +158,7 @@ TEST(EdgeInstallers, ChoosesEachUsesInstallerByVersionNumberFromPlainFilesOnly)
              pc.add_file(installer(edge, "124.0.2478.80"));
              pc.add_file(installer(webview, "124.0.2478.80"));
              pc.add_file(installer(webview, "99.0.1150.55"));
+             pc.add_file(installer(core, "125.0.2535.51"));
          },
          true, false, true,
          {copied(installer(edge, "124.0.2478.80"), src), copied(installer(webview, "124.0.2478.80"), webview_copy)},

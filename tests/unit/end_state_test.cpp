@@ -13,6 +13,7 @@ namespace {
 const std::string run_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
 const std::string package = "Microsoft.MicrosoftEdge.Stable_120.0.2210.91_neutral__8wekyb3d8bbwe";
 const std::string system_app_folder = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)";
+const std::string start_menu_shortcut = R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Microsoft Edge.lnk)";
 
 // Something of every kind a run removes, each where the run finds it.
 void install_edge(SimulatedPc& pc)
@@ -25,9 +26,9 @@ void install_edge(SimulatedPc& pc)
     pc.add_user_key(run_key, {"MicrosoftEdgeAutoLaunch_0F1E", "OneDrive"});
     pc.add_task(R"(\MicrosoftEdgeUpdateTaskMachineCore)");
     pc.add_service("edgeupdate");
-    pc.add_service("edgeupdatem");
+    pc.add_service("EdgeUpdateM");  // service names go without regard to case
     pc.add_file(R"(C:\Users\Alice\Desktop\Microsoft Edge.lnk)");
-    pc.add_file(R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Microsoft Edge.lnk)");
+    pc.add_file(start_menu_shortcut);
     pc.add_file(R"(C:\Windows\System32\MicrosoftEdgeCP.exe)");
     pc.add_folder(system_app_folder);
 }
@@ -96,12 +97,23 @@ TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
          true, exit_code::step_failed,
          "\r\nLeft on this PC:\r\n"
          " Run value: HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MicrosoftEdgeAutoLaunch_0F1E\r\n"},
+        // A name that a user chose must not forge the end state's lines.
+        {"a Run value left whose name breaks a line",
+         [](SimulatedPc& pc) {
+             const std::string forged = "MicrosoftEdge\r\nNothing of Edge is left on this PC.";
+             pc.add_user_key(run_key, {forged});
+             pc.cannot_delete_value(run_key, forged);
+         },
+         true, exit_code::step_failed,
+         "\r\nLeft on this PC:\r\n"
+         " Run value: HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MicrosoftEdge<U+000D><U+000A>Nothing of Edge is "
+         "left on this PC.\r\n"},
         {"a service left",
          [](SimulatedPc& pc) {
              pc.on_program("sc.exe", [](const ProcessRequest&, SimulatedPc&) { return ProcessResult{5, {}, {}}; });
              pc.on_program("reg.exe", [](const ProcessRequest&, SimulatedPc&) { return ProcessResult{1, {}, {}}; });
          },
-         true, exit_code::step_failed, "\r\nLeft on this PC:\r\n Service: edgeupdate\r\n Service: edgeupdatem\r\n"},
+         true, exit_code::step_failed, "\r\nLeft on this PC:\r\n Service: edgeupdate\r\n Service: EdgeUpdateM\r\n"},
         {"a system app folder left", [](SimulatedPc& pc) { pc.cannot_take_ownership(system_app_folder); }, true,
          exit_code::step_failed, "\r\nLeft on this PC:\r\n Folder: " + system_app_folder + "\r\n"},
         // The run passes a Desktop that is a link by; what lies behind it is no leftover of the run.
@@ -109,6 +121,12 @@ TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
          [](SimulatedPc& pc) {
              pc.add_file(R"(C:\Elsewhere\edge.lnk)");
              pc.add_junction(R"(C:\Users\mallory\Desktop)", R"(C:\Elsewhere)");
+         },
+         true, exit_code::success, nothing_left},
+        {"a link in the Start Menu shortcut's place: not counted",
+         [](SimulatedPc& pc) {
+             pc.move(start_menu_shortcut, R"(C:\Elsewhere.lnk)");
+             pc.add_link(start_menu_shortcut, R"(C:\Elsewhere.lnk)");
          },
          true, exit_code::success, nothing_left},
     };
@@ -145,7 +163,7 @@ TEST(EndState, TheCheckAloneListsWhatThePcHoldsAndStartsNothingButTheTwoQueries)
                             " Run value: HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MicrosoftEdgeAutoLaunch_0F1E\r\n"
                             " Task: \\MicrosoftEdgeUpdateTaskMachineCore\r\n"
                             " Service: edgeupdate\r\n"
-                            " Service: edgeupdatem\r\n"
+                            " Service: EdgeUpdateM\r\n"
                             " Shortcut: C:\\Users\\Alice\\Desktop\\Microsoft Edge.lnk\r\n"
                             " Shortcut: C:\\Users\\bob\\Desktop\\edge.lnk\r\n"
                             " Shortcut: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\r\n"
@@ -242,6 +260,10 @@ TEST(EndState, ALookThatCannotBeFinishedEndsWithTwoAndSaysWhyLast)
                 return ProcessResult{0, "\x81\x8d", {}};
             return machine.default_tool(request);
         });
+        // A red line before the look does not make a look that could not finish count as one that did.
+        const std::string held = R"(C:\Windows\System32\Tasks\MicrosoftEdgeUpdateTaskUser)";
+        pc.add_file(held);
+        pc.hold_open(held);
 
         const auto outcome = run_with_log([&](PlainTextLog& log) {
             if (!after_a_run)
@@ -255,6 +277,7 @@ TEST(EndState, ALookThatCannotBeFinishedEndsWithTwoAndSaysWhyLast)
             << outcome.text;
         EXPECT_EQ(outcome.text.find("Left on this PC:"), std::string::npos);
         EXPECT_EQ(outcome.text.find("Finished!") != std::string::npos, after_a_run);
+        EXPECT_EQ(outcome.text.find(" Not removed: " + held) != std::string::npos, after_a_run);
     }
 }
 

@@ -101,12 +101,12 @@ TEST_F(FilesAndFolders, RemovesDesktopShortcutsOfEveryProfileQuietly)
                                                  R"(C:\Users\Alice)",
                                                  R"(C:\Users\Alice\Desktop)",
                                                  R"(C:\Users\Alice\Desktop\Microsoft Edge Beta.lnk)",
-                                                 R"(C:\Users\Public)",
-                                                 R"(C:\Users\Public\Desktop)",
                                                  R"(C:\Users\Bob)",
                                                  R"(C:\Users\Bob\Documents)",
                                                  R"(C:\Users\Bob\Documents\edge.lnk)",
                                                  R"(C:\Users\desktop.ini)",
+                                                 R"(C:\Users\Public)",
+                                                 R"(C:\Users\Public\Desktop)",
                                              }));
     EXPECT_EQ(log.entries(), std::vector<Entry>{});
 }
@@ -117,7 +117,8 @@ TEST_F(FilesAndFolders, ClearsReadOnlyOfADesktopShortcutAndLeavesOneThatIsHeldWi
 {
     const std::string read_only = R"(C:\Users\Alice\Desktop\edge.lnk)";
     const std::string held = R"(C:\Users\Public\Desktop\Microsoft Edge.lnk)";
-    const std::string refused = R"(C:\Users\Bob\Desktop\edge.lnk)";
+    // A profile's name is shown with what could hide in it made visible.
+    const std::string refused = "C:\\Users\\Bob\xE2\x80\x8B\\Desktop\\edge.lnk";
     pc.add_file(read_only);
     pc.set_read_only(read_only);
     pc.add_file(held);
@@ -135,8 +136,8 @@ TEST_F(FilesAndFolders, ClearsReadOnlyOfADesktopShortcutAndLeavesOneThatIsHeldWi
     EXPECT_EQ(journal_between(pc.journal(), "clear read-only", "log"),
               (Strings{"clear read-only " + read_only, "remove " + read_only}));
     EXPECT_EQ(log.entries(), (std::vector<Entry>{
+                                 {" Not removed: C:\\Users\\Bob<U+200B>\\Desktop\\edge.lnk\n", "red"},
                                  {" Not removed: " + held + "\n", "red"},
-                                 {" Not removed: " + refused + "\n", "red"},
                                  detail("File: " + start_menu_shortcut),
                              }));
 }
@@ -278,12 +279,12 @@ TEST_F(SystemExecutables, TakesGrantsLogsThenRemovesEachMatchingExecutableInScan
     EXPECT_EQ(pc.children()[1], quiet_tool({"icacls.exe", edge, "/inheritance:e", "/grant", "*S-1-5-21-7-7-7-1001:(OI)(CI)F", "/T", "/C"}));
     EXPECT_EQ(log.entries(), (std::vector<Entry>{detail("File: " + edge), detail("File: " + edge_sh)}));
     EXPECT_EQ(pc.paths_under(system32), (Strings{
-                                            system32 + R"(\Tasks)",
-                                            system32 + R"(\reg.exe)",
-                                            system32 + R"(\MicrosoftEdgeCP.EXE)",
-                                            system32 + R"(\microsoftedgewebview.exe)",
-                                            system32 + R"(\MicrosoftEdgeSH.exe.bak)",
                                             system32 + R"(\EdgeMicrosoftEdge.exe)",
+                                            system32 + R"(\MicrosoftEdgeCP.EXE)",
+                                            system32 + R"(\MicrosoftEdgeSH.exe.bak)",
+                                            system32 + R"(\microsoftedgewebview.exe)",
+                                            system32 + R"(\reg.exe)",
+                                            system32 + R"(\Tasks)",
                                         }));
 }
 
@@ -368,21 +369,22 @@ TEST_F(SystemAppFolders, LogsTakesGrantsAndRemovesEveryFolderWhoseNameBeginsSoAt
 {
     run();
 
-    Strings expected = chain(edge_app);
-    for (const auto& more : {chain(devtools), chain(nested)})
+    // NTFS lists by upper-case name: '_' comes after the letters.
+    Strings expected = chain(devtools);
+    for (const auto& more : {chain(edge_app), chain(nested)})
         expected.insert(expected.end(), more.begin(), more.end());
     EXPECT_EQ(journal_between(pc.journal(), "log  Folder", "run cmd"), expected);
     EXPECT_EQ(pc.children_of("takeown.exe"), std::vector<Child>{}) << "its /d answer letter is localized";
-    EXPECT_EQ(pc.children_of("icacls.exe")[0], tool({"icacls.exe", edge_app, "/grant", "*S-1-5-32-544:F", "/t", "/L"}));
+    EXPECT_EQ(pc.children_of("icacls.exe")[0], tool({"icacls.exe", devtools, "/grant", "*S-1-5-32-544:F", "/t", "/L"}));
     EXPECT_EQ(pc.paths_under(apps), (Strings{
+                                        apps + R"(\Microsoft.MicrosoftEdge.txt)",
                                         apps + R"(\microsoft.microsoftedge_lower)",
                                         apps + R"(\microsoft.microsoftedge_lower\keep.txt)",
-                                        apps + R"(\Microsoft.MicrosoftEdge.txt)",
                                         apps + R"(\Microsoft.Windows.Search_cw5n1h2txyewy)",
                                         apps + R"(\Microsoft.Windows.Search_cw5n1h2txyewy\Deep)",
                                         apps + R"(\Microsoft.Windows.Search_cw5n1h2txyewy\keep.txt)",
                                     }));
-    EXPECT_EQ(log.entries(), (std::vector<Entry>{detail("Folder: " + edge_app), detail("Folder: " + devtools),
+    EXPECT_EQ(log.entries(), (std::vector<Entry>{detail("Folder: " + devtools), detail("Folder: " + edge_app),
                                                  detail("Folder: " + nested)}));
 }
 

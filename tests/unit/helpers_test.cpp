@@ -217,6 +217,58 @@ TEST(WithVisibleEscapes, ShowsControlsSeparatorsFormatCharactersLoneSurrogatesAn
         EXPECT_EQ(with_visible_escapes(c.name), c.shown) << c.shown;
 }
 
+std::string utf8(char32_t code)
+{
+    std::string text;
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (code >> 18));
+        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return text;
+}
+
+// Each range of format characters (Unicode 15's Cf) from its first character to its last, and
+// the characters just outside it, which are not format characters (U+2029 before U+202A is a
+// separator, escaped as such).
+TEST(WithVisibleEscapes, EscapesEachFormatRangeFromItsFirstToItsLastCharacter)
+{
+    const struct {
+        char32_t before, first, last, after;
+    } ranges[] = {
+        {0x00AC, 0x00AD, 0x00AD, 0x00AE},     {0x05FF, 0x0600, 0x0605, 0x0606},     {0x061B, 0x061C, 0x061C, 0x061D},
+        {0x06DC, 0x06DD, 0x06DD, 0x06DE},     {0x070E, 0x070F, 0x070F, 0x0710},     {0x088F, 0x0890, 0x0891, 0x0892},
+        {0x08E1, 0x08E2, 0x08E2, 0x08E3},     {0x180D, 0x180E, 0x180E, 0x180F},     {0x200A, 0x200B, 0x200F, 0x2010},
+        {0x2029, 0x202A, 0x202E, 0x202F},     {0x205F, 0x2060, 0x2064, 0x2065},     {0x2065, 0x2066, 0x206F, 0x2070},
+        {0xFEFE, 0xFEFF, 0xFEFF, 0xFF00},     {0xFFF8, 0xFFF9, 0xFFFB, 0xFFFC},     {0x110BC, 0x110BD, 0x110BD, 0x110BE},
+        {0x110CC, 0x110CD, 0x110CD, 0x110CE}, {0x1342F, 0x13430, 0x1343F, 0x13440}, {0x1BC9F, 0x1BCA0, 0x1BCA3, 0x1BCA4},
+        {0x1D172, 0x1D173, 0x1D17A, 0x1D17B}, {0xE0000, 0xE0001, 0xE0001, 0xE0002}, {0xE001F, 0xE0020, 0xE007F, 0xE0080},
+    };
+    const auto escaped = [](char32_t code) {
+        std::string hex;
+        for (char32_t rest = code; rest != 0 || hex.size() < 4; rest >>= 4)
+            hex.insert(hex.begin(), "0123456789ABCDEF"[rest & 0xF]);
+        return "<U+" + hex + ">";
+    };
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(escaped(r.first));
+        EXPECT_EQ(with_visible_escapes(utf8(r.first)), escaped(r.first));
+        EXPECT_EQ(with_visible_escapes(utf8(r.last)), escaped(r.last));
+        EXPECT_EQ(with_visible_escapes(utf8(r.before)), r.before == 0x2029 ? escaped(r.before) : utf8(r.before));
+        EXPECT_EQ(with_visible_escapes(utf8(r.after)), utf8(r.after));
+    }
+}
+
 TEST(Trim, RemovesWhiteSpaceAtBothEndsOnly)
 {
     const struct {

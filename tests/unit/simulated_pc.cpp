@@ -92,6 +92,24 @@ std::size_t child_at(const SimulatedPc::Node& folder, const std::string& name)
     return folder.children.size();
 }
 
+// NTFS keeps a folder's names in order of their upper-case forms, and lists them so; Wine sorts
+// its listings the same way. Order of creation shows nowhere.
+bool listed_before(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto upper = [](char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };
+        return upper(x) < upper(y);
+    });
+}
+
+// Where a new entry goes among a folder's children.
+void insert_listed(std::vector<std::shared_ptr<SimulatedPc::Node>>& children, std::shared_ptr<SimulatedPc::Node> node)
+{
+    const auto at = std::find_if(children.begin(), children.end(),
+                                 [&](const auto& child) { return listed_before(node->name, child->name); });
+    children.insert(at, std::move(node));
+}
+
 bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -298,7 +316,8 @@ SimulatedPc::Node* SimulatedPc::add(const std::string& path, EntryKind kind, con
             node->kind = last ? kind : EntryKind::folder;
             node->target = last ? target : std::string();
             node->index = next_index_++;
-            folder->children.push_back(std::move(node));
+            insert_listed(folder->children, node);
+            at = child_at(*folder, parts[i]);
         }
         Node* node = folder->children[at].get();
         if (last)
@@ -395,7 +414,7 @@ void SimulatedPc::move(const std::string& from, const std::string& to)
     auto node = parent->children[at];
     parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(at));
     node->name = file_name_of(to);
-    destination.children.push_back(std::move(node));
+    insert_listed(destination.children, std::move(node));
 }
 
 void SimulatedPc::when_removing(const std::string& path, std::function<void(SimulatedPc&)> action)

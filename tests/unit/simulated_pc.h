@@ -72,6 +72,8 @@ public:
     ~SimulatedPc() override;
 
     // --- File system (case-insensitive, "C:\..." paths; parents are created as needed) ---
+    // A folder lists its entries in name order without regard to case, as NTFS and Wine do,
+    // whatever order a test made them in.
     void add_folder(const std::string& path);
     void add_file(const std::string& path);
     // A junction is walked into and shares its target's FolderId.
@@ -96,7 +98,9 @@ public:
     // Runs action once, right before the run removes the file it names at path (as an oplock on
     // the file would let a user act), however the run goes about removing it.
     void when_removing(const std::string& path, std::function<void(SimulatedPc&)> action);
-    // Lists the folder's entries in this order (names not given keep their place after these).
+    // Lists the folder's entries in this order instead, as a file system other than NTFS may
+    // (names not given keep their place after these; entries made later go where name order puts
+    // them).
     void set_listing_order(const std::string& folder, const std::vector<std::string>& names);
     // Every path below folder, depth first in listing order; links are not followed.
     std::vector<std::string> paths_under(const std::string& folder);

@@ -143,11 +143,11 @@ TEST(ScanFolder, GivesEveryEntryWithItsFullPathInListingOrder)
     const auto scanned = scan_folder(pc, R"(C:\S)");
 
     ASSERT_EQ(scanned.size(), 3u);
-    EXPECT_EQ(scanned[0].name, "MicrosoftEdge.exe");
-    EXPECT_EQ(scanned[0].path, R"(C:\S\MicrosoftEdge.exe)");
-    EXPECT_EQ(scanned[1].path, R"(C:\S\MicrosoftEdgeFolder.exe)");
-    EXPECT_EQ(scanned[2].path, R"(C:\S\linked)");
-    EXPECT_EQ(scan_folder(pc, R"(C:\)").front().path, R"(C:\vexmoor-test-world)");
+    EXPECT_EQ(scanned[0].name, "linked");
+    EXPECT_EQ(scanned[0].path, R"(C:\S\linked)");
+    EXPECT_EQ(scanned[1].path, R"(C:\S\MicrosoftEdge.exe)");
+    EXPECT_EQ(scanned[2].path, R"(C:\S\MicrosoftEdgeFolder.exe)");
+    EXPECT_EQ(scan_folder(pc, R"(C:\)").front().path, R"(C:\S)");
 }
 
 TEST(ScanFolder, ThrowsForAFolderThatCannotBeListed)

@@ -86,6 +86,8 @@ TEST(LogAtPath, ReplacesThePlainFileThereAndRefusesAnythingElse)
                                            "\\last.log is not a folder"},
         {scratch.path() + "\\none\\run.log", "cannot write the log " + scratch.path() + "\\none\\run.log: "},
         {"C:\\", "it names no file"},
+        // A path that Windows takes as it is, past the checks that make a path full.
+        {"\\\\?\\" + logs + "\\new.log", "it is not a path on a drive or a share"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.log);
