@@ -1,0 +1,95 @@
+// The resource folder under the prefix's ProgramData: what it takes in, and how it goes.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/program_data/resource_folder.h"
+#include "platform/win32/unicode.h"
+#include "tests/win/support.h"
+
+namespace vexmoor::test {
+namespace {
+
+using win32::widen;
+
+bool present(const std::string& path)
+{
+    return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The folder part of a copy's path.
+std::string folder_of(const std::string& path)
+{
+    return path.substr(0, path.rfind('\\'));
+}
+
+// What Windows is to delete or rename at the next restart, as one text.
+std::wstring pending_at_restart()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, LR"(SYSTEM\CurrentControlSet\Control\Session Manager)", 0, KEY_QUERY_VALUE,
+                      &key) != ERROR_SUCCESS)
+        return {};
+    std::wstring value(32 * 1024, L'\0');
+    DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    const LSTATUS status = RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
+                                            reinterpret_cast<BYTE*>(value.data()), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS)
+        return {};
+    value.resize(size / sizeof(wchar_t));
+    for (auto& c : value)
+        c = c == L'\0' ? L'|' : c;
+    return value;
+}
+
+// The owner is read through the handle the installer is read from: the fixture's owners\theirs is
+// another Unix user's, which Wine reads as ANONYMOUS LOGON's; everything else as the token's user.
+TEST(ResourceFolder, TakesAnInstallerOnlyFromAnOwnerTheRunTrusts)
+{
+    const std::string owners = links_fixture() + "\\owners";
+    app::ResourceFolder folder;
+
+    EXPECT_EQ(folder.copy_in(owners + "\\theirs\\MicrosoftEdgeTheirs", "setup.exe"), std::nullopt);
+    const auto copy = folder.copy_in(owners + "\\mine\\MicrosoftEdgeMine", "setup.exe");
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(present(*copy));
+}
+
+// A copy still in use when the program ends stays, folder and all, for a later run's sweep:
+// nothing is handed to Windows to delete by path at the next restart.
+TEST(ResourceFolder, LeavesACopyInUseAndItsFolderWithNothingForTheNextRestart)
+{
+    const Scratch scratch;
+    const std::string installer = scratch.file("setup.exe", "installer");
+    std::string copy;
+    {
+        app::ResourceFolder folder;
+        copy = folder.copy_in(installer, "setup.exe").value_or("");
+        ASSERT_FALSE(copy.empty());
+        const HANDLE running = CreateFileW(widen(copy).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                           0, nullptr);
+        ASSERT_NE(running, INVALID_HANDLE_VALUE);
+        folder.remove();
+        CloseHandle(running);
+    }
+    EXPECT_TRUE(present(copy));
+    EXPECT_EQ(pending_at_restart().find(widen(folder_of(copy)).substr(2)), std::wstring::npos);
+
+    app::ResourceFolder done;
+    const auto later = done.copy_in(installer, "setup.exe");
+    ASSERT_TRUE(later);
+    done.remove();
+    EXPECT_FALSE(present(*later));
+    EXPECT_FALSE(present(folder_of(*later)));
+    // Wine reads the folder left above as the token user's, whom the sweep never trusts: it stays
+    // here; on Windows, Administrators own it and the sweep takes it (LeftoverSweep.*).
+    DeleteFileW(widen(copy).c_str());
+    RemoveDirectoryW(widen(folder_of(copy)).c_str());
+}
+
+}  // namespace
+}  // namespace vexmoor::test
