@@ -3,6 +3,7 @@
 // changes nothing; its only children are the package query and the task listing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,20 @@ struct Leftover {
 };
 
 // In the run's order. The WebView counts only when webview_counts (a run told to keep it leaves
-// it by design). An error (a query that fails, a folder that cannot be listed) throws RunError.
+// it by design); what a WebView that is there keeps (its updater, its engine in EdgeCore) never
+// counts. An error (a query that fails, a folder that cannot be listed) throws RunError.
 std::vector<Leftover> edge_left(System& system, bool webview_counts);
+
+// The bytes the leftover folders that edge_left names take on disk.
+std::uint64_t edge_left_on_disk(System& system);
+
+// "412.3 MB", "1.27 GB".
+std::string disk_space(std::uint64_t bytes);
+
+// One line of the end state after a run: "Disk space freed: {size}", the leftover folders it
+// removed; and the look's own: "Disk space Edge's leftover folders take: {size}".
+void write_space_freed(ProgressLog& log, std::uint64_t bytes);
+void write_space_left(ProgressLog& log, std::uint64_t bytes);
 
 // "Left on this PC:" and one line " {what}: {name}" for each, or "Nothing of Edge is left on
 // this PC." when there is none.
