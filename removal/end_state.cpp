@@ -138,6 +138,9 @@ std::vector<Leftover> edge_left(System& system, bool webview_counts)
     for_each_edge_system_app_folder(system, [&](const std::string& path) { add("Folder", path); });
     if (machine_key_exists(system, browser_key))
         add("Key", std::string("HKLM\\") + browser_key);
+    // The run takes these once the browser is gone; before, the browser's line says it all.
+    if (system.exists(edge_install_marker))
+        return left;
     for (const auto& folder : edge_leftover_folders(system)) {
         add("Folder", folder);
         for (const auto& file : few_files_in(system, folder))
@@ -175,7 +178,7 @@ void write_space_freed(ProgressLog& log, std::uint64_t bytes)
 
 void write_space_left(ProgressLog& log, std::uint64_t bytes)
 {
-    write(log, 0, "Disk space Edge's leftover folders take: " + disk_space(bytes), 1);
+    write(log, 0, "Disk space Edge's folders take: " + disk_space(bytes), 1);
 }
 
 void write_end_state(ProgressLog& log, const std::vector<Leftover>& left)

@@ -24,14 +24,15 @@ struct Leftover {
 // counts. An error (a query that fails, a folder that cannot be listed) throws RunError.
 std::vector<Leftover> edge_left(System& system, bool webview_counts);
 
-// The bytes the leftover folders that edge_left names take on disk.
+// The bytes the folders a run would remove once the browser is gone take on disk now (with the
+// browser still there, its own folder among them).
 std::uint64_t edge_left_on_disk(System& system);
 
 // "412.3 MB", "1.27 GB".
 std::string disk_space(std::uint64_t bytes);
 
 // One line of the end state after a run: "Disk space freed: {size}", the leftover folders it
-// removed; and the look's own: "Disk space Edge's leftover folders take: {size}".
+// removed; and the look's own: "Disk space Edge's folders take: {size}".
 void write_space_freed(ProgressLog& log, std::uint64_t bytes);
 void write_space_left(ProgressLog& log, std::uint64_t bytes);
 
