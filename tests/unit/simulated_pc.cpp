@@ -154,7 +154,10 @@ void PrintTo(const Child& child, std::ostream* os)
             *os << " [" << argument << "]";
     }
     *os << (child.hidden ? ", hidden" : ", default start-up") << (child.wait ? ", waited" : ", not waited")
-        << ", out " << stream_name(child.out) << ", err " << stream_name(child.err) << ", at " << child.time << " s}";
+        << ", out " << stream_name(child.out) << ", err " << stream_name(child.err) << ", at " << child.time << " s";
+    if (child.wait_limit_seconds != 0)
+        *os << ", waited at most " << child.wait_limit_seconds << " s";
+    *os << "}";
 }
 
 // A Run key held open by the run.
@@ -962,7 +965,8 @@ std::vector<Child> SimulatedPc::children_of(const std::string& file_name) const
 
 ProcessResult SimulatedPc::run(const ProcessRequest& request)
 {
-    children_.push_back({request.argv, request.shell_line, request.hidden, request.wait, request.out, request.err, now_});
+    children_.push_back({request.argv, request.shell_line, request.hidden, request.wait, request.out, request.err, now_,
+                         request.wait_limit_seconds});
     journal_.push_back("run " + describe(request));
 
     ProcessResult result;

@@ -27,6 +27,7 @@ struct Child {
     Stream out = Stream::inherit;
     Stream err = Stream::inherit;
     int time = 0;
+    int wait_limit_seconds = 0;
     bool operator==(const Child&) const = default;
 };
 void PrintTo(const Child& child, std::ostream* os);
