@@ -68,6 +68,12 @@ packages_log() {
     [ $# -eq 0 ] || printf ' %s\n' "$@"
 }
 
+# leftover_folders NAME...: a " Folder:" line for each folder under Program Files (x86)\Microsoft.
+leftover_folders() {
+    local name
+    for name in "$@"; do printf ' Folder: %s\\%s\n' "$microsoft" "$name"; done
+}
+
 other_log() {
     local group
     printf '\nRemoving Other\n'
@@ -82,14 +88,14 @@ other_log() {
             start_menu) printf ' File: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n' ;;
             executables) printf ' File: C:\\Windows\\System32\\%s\n' "${system_executables[@]}" ;;
             folders) printf ' Folder: C:\\Windows\\SystemApps\\%s\n' "${system_app_folders[@]}" ;;
-            leftover_edge) printf ' Folder: %s\\Edge\n' "$microsoft" ;;
-            leftovers) printf ' Folder: %s\\%s\n' "$microsoft" Edge EdgeCore EdgeWebView ;;
+            leftover_edge) leftover_folders Edge ;;
+            leftovers) leftover_folders Edge EdgeCore EdgeWebView ;;
             leftovers_kept)
-                printf ' Folder: %s\\%s\n' "$microsoft" Edge 'EdgeCore\123.0.2420.65' 'EdgeCore\125.0.2535.51' ;;
+                leftover_folders Edge 'EdgeCore\123.0.2420.65' 'EdgeCore\125.0.2535.51' ;;
             leftover_held)
-                printf ' Folder: %s\\%s\n' "$microsoft" Edge EdgeCore
+                leftover_folders Edge EdgeCore
                 printf '<red> Not removed: %s\n</red>' "$held_leftover_file"
-                printf ' Folder: %s\\%s\n' "$microsoft" EdgeWebView
+                leftover_folders EdgeWebView
                 ;;
             finished) printf '<green>\n\nFinished!\n</green>' ;;
         esac
