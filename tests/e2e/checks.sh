@@ -130,7 +130,7 @@ check_leftovers() {
     check_key_kept "$uninstall\{90160000-008C-0000-1000-0000000FF1CE}"
     check_key_kept 'HKLM\SOFTWARE\Policies\Microsoft\EdgeUpdate'
     check_key_gone "$uninstall\Microsoft Edge"
-    for registration in Clients ClientState ClientStateMedium; do check_key_gone "$updates\$registration\$browser_app"; done
+    for registration in Clients ClientState ClientStateMedium; do check_key_gone "$updates\\$registration\\$browser_app"; done
     if [ "$1" = removed ]; then
         check "no Edge folder is left under $ms" diff <(printf '%s\n' EdgeCoreTools Office) <(ls "$c/$ms")
         check_gone "ProgramData/Microsoft/EdgeUpdate"
@@ -145,7 +145,7 @@ check_leftovers() {
         check_gone "$ms/EdgeCore/125.0.2535.51" "$ms/EdgeCore/123.0.2420.65" "$tasks/Microsoft/Edge/MicrosoftEdgeSync"
         check_key_kept 'HKLM\SYSTEM\CurrentControlSet\Services\edgeupdate'
         check_key_kept 'HKLM\SYSTEM\CurrentControlSet\Services\edgeupdatem'
-        check_key_kept "$updates\Clients\$webview_app"
+        check_key_kept "$updates\\Clients\\$webview_app"
         check_key_kept "$uninstall\Microsoft EdgeWebView"
         check "the WebView's update tasks are left, the browser's gone" diff <(printf '%s\n' \
             '"\MicrosoftEdgeUpdateTaskMachineCore{8A2C6E1B-6F6F-4C5E-9D6B-0D2C7B3D2F11}","N/A","Ready"' \
