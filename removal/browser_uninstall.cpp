@@ -94,8 +94,17 @@ void remove_browser(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edg
         return;
     }
     // An MSI install goes through Windows Installer first, or its record outlives the browser;
-    // what it runs is Microsoft's installer, which wants the old Edge's file as well.
-    uninstall_edge_msi(system, [&] { legacy_edge.put_in_place(); });
+    // what it runs is Microsoft's installer, which wants the old Edge's file as well. The
+    // browser's installer is copied before: the MSI's uninstall takes the folder that holds it,
+    // and the updater's uninstall still needs it. None found is for the browser's own start to
+    // tell, should it still be needed.
+    uninstall_edge_msi(system, [&] {
+        try {
+            installers.browser();
+        } catch (const StartError&) {
+        }
+        legacy_edge.put_in_place();
+    });
     if (!system.exists(edge_install_marker)) {
         write(log, 0, " Successfully Removed", 2, green);
         log.refresh();

@@ -239,12 +239,14 @@ void add_msi_record(SimulatedPc& pc, const std::string& name, const std::string&
     pc.set_machine_value(uninstall + "\\" + name, "WindowsInstaller", windows_installer);
 }
 
-// The journal's installer starts and the old Edge file's making, in order.
+// The journal's installer starts, the browser installer's copy and the old Edge file's making,
+// in order.
 std::vector<std::string> starts(SimulatedPc& pc)
 {
     std::vector<std::string> steps;
     for (const auto& line : pc.journal()) {
-        if (line.starts_with("run msiexec") || line.starts_with("run setup") || line == "create file " + legacy_file)
+        if (line.starts_with("run msiexec") || line.starts_with("run setup") || line.starts_with("copy ") ||
+            line == "create file " + legacy_file)
             steps.push_back(line);
     }
     return steps;
@@ -261,6 +263,8 @@ TEST(MsiUninstall, StartsBeforeTheInstallerWithTheOldEdgeFileInPlaceOnlyForAnEdg
     const std::string msiexec = "run msiexec.exe /x " + msi_code + " /qn /norestart";
     const std::string installer = "run setup.exe --uninstall --system-level --force-uninstall";
     const std::string legacy = "create file " + legacy_file;
+    // Before the MSI's uninstall takes the folder that holds it: the updater's still needs it.
+    const std::string copy = std::string("copy ") + browser_installer + R"( to C:\ProgramData\Vexmoor-Test\setup.exe)";
     const struct {
         const char* what;
         bool marker;
@@ -270,12 +274,12 @@ TEST(MsiUninstall, StartsBeforeTheInstallerWithTheOldEdgeFileInPlaceOnlyForAnEdg
         std::vector<std::string> steps;
     } cases[] = {
         {"an MSI install that takes the browser: no installer after it", true, "Microsoft Edge", "1", true,
-         {legacy, msiexec}},
+         {copy, legacy, msiexec}},
         {"an MSI install the browser outlives: the installer next", true, "Microsoft Edge", "1", false,
-         {legacy, msiexec, installer}},
+         {copy, legacy, msiexec, installer}},
         {"the browser gone already", false, "Microsoft Edge", "1", true, {}},
-        {"no Windows Installer record", true, "Microsoft Edge", "0", true, {legacy, installer}},
-        {"another product's record", true, "Microsoft Edge WebView2 Runtime", "1", true, {legacy, installer}},
+        {"no Windows Installer record", true, "Microsoft Edge", "0", true, {copy, legacy, installer}},
+        {"another product's record", true, "Microsoft Edge WebView2 Runtime", "1", true, {copy, legacy, installer}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
