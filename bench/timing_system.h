@@ -50,12 +50,18 @@ struct TimingSystem final : System {
     void create_folder(const std::string& path) override { inner->create_folder(path); }
     void remove_empty_folder(const std::string& path) override { inner->remove_empty_folder(path); }
     void remove_tree(const std::string& path) override { inner->remove_tree(path); }
+    TreeRemoval remove_tree_counted(const std::string& path) override { return inner->remove_tree_counted(path); }
+    std::uint64_t tree_size(const std::string& path) override { return inner->tree_size(path); }
     void take_ownership(const std::string& path) override { inner->take_ownership(path); }
     std::string account_sid() override { return inner->account_sid(); }
     void create_machine_key(const std::string& subkey) override { inner->create_machine_key(subkey); }
     std::vector<std::string> machine_subkeys(const std::string& subkey) override
     {
         return inner->machine_subkeys(subkey);
+    }
+    std::optional<std::string> machine_value(const std::string& subkey, const std::string& name) override
+    {
+        return inner->machine_value(subkey, name);
     }
     void delete_machine_key(const std::string& subkey) override { inner->delete_machine_key(subkey); }
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override { return inner->open_user_key(subkey); }

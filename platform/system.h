@@ -26,6 +26,9 @@ struct ProcessRequest {
     std::string shell_line;
     bool hidden = false;  // hidden start-up settings (console tools only)
     bool wait = true;
+    // How long a wait lasts at most; 0: until the child ends. A child still running then runs on
+    // by itself, as one not waited for does. Only for a child whose streams are not captured.
+    int wait_limit_seconds = 0;
     Stream out = Stream::inherit;
     Stream err = Stream::inherit;
 };
@@ -34,6 +37,7 @@ struct ProcessResult {
     std::uint32_t exit_status = 0;  // 0 when not waited for
     std::string out;                // captured bytes, undecoded
     std::string err;
+    bool timed_out = false;  // the wait's limit came first; exit_status is then 0
 };
 
 enum class EntryKind {
@@ -90,6 +94,16 @@ public:
     // The plain file name, as the last entries() listed it, opened as itself relative to this
     // folder; read-only is cleared through that handle, then the file is deleted through it.
     virtual Removal remove_file(const std::string& name) = 0;
+};
+
+// What removing a folder tree that may hold files in use gave back.
+struct TreeRemoval {
+    // The sizes of the files removed whose last name went with them: a file that is also linked
+    // elsewhere (a hard link) frees nothing until its last link goes.
+    std::uint64_t bytes_freed = 0;
+    // Each entry that could not go (a file another program holds, one its rules keep), by path;
+    // a folder only when it stays for a reason of its own, not because something in it stayed.
+    std::vector<std::string> not_removed;
 };
 
 // A registry key held open under HKEY_CURRENT_USER. Closed when destroyed.
@@ -152,6 +166,12 @@ public:
     virtual void remove_empty_folder(const std::string& path) = 0;
     // Removes a folder and everything below it; links inside are removed, never followed.
     virtual void remove_tree(const std::string& path) = 0;
+    // As remove_tree, going on past every entry that cannot go, and telling what stayed and how
+    // much space went. A folder that is missing gives nothing.
+    virtual TreeRemoval remove_tree_counted(const std::string& path) = 0;
+    // The sizes of the plain files below a folder, each file once, links not followed; 0 for a
+    // folder that is missing. What cannot be read counts as nothing; never fails.
+    virtual std::uint64_t tree_size(const std::string& path) = 0;
     // Administrators become the owner of a folder and of everything below it, whatever its
     // rules grant; links inside are owned as links, never followed.
     virtual void take_ownership(const std::string& path) = 0;
@@ -160,6 +180,9 @@ public:
     virtual void create_machine_key(const std::string& subkey) = 0;  // under HKEY_LOCAL_MACHINE
     // The names of the keys right below HKEY_LOCAL_MACHINE\subkey; none when it is absent.
     virtual std::vector<std::string> machine_subkeys(const std::string& subkey) = 0;
+    // A value of HKEY_LOCAL_MACHINE\subkey: a string as its text, a DWORD as its decimal number;
+    // nothing when the key or the value is missing or of another type. Never fails.
+    virtual std::optional<std::string> machine_value(const std::string& subkey, const std::string& name) = 0;
     // Deletes HKEY_LOCAL_MACHINE\subkey and everything below it; one that is gone already is fine.
     virtual void delete_machine_key(const std::string& subkey) = 0;
     // HKEY_CURRENT_USER\subkey; nothing when it, or a key on the way, is not there. Throws when it

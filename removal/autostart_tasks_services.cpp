@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "platform/walk.h"
 #include "removal/finding.h"
+#include "removal/leftovers.h"
 #include "removal/log_entry.h"
 #include "removal/stages.h"
 #include "removal/tools.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr const char* active_setup_key =
     R"(HKLM\SOFTWARE\Microsoft\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE})";
 constexpr const char* run_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
-constexpr const char* task_folder = R"(C:\Windows\System32\Tasks)";
 constexpr const char* service_keys[] = {
     R"(HKLM\SYSTEM\CurrentControlSet\Services\edgeupdate)",
     R"(HKLM\SYSTEM\CurrentControlSet\Services\edgeupdatem)",
@@ -61,9 +61,11 @@ void remove_run_values(ProgressLog& log, const RunKey& reached)
     }
 }
 
-void remove_scheduled_tasks(System& system, ProgressLog& log)
+void remove_scheduled_tasks(System& system, ProgressLog& log, bool updater_kept)
 {
     for (const auto& name : edge_task_names(system)) {
+        if (updater_kept && is_updater_task(name))
+            continue;
         write_detail(log, "Task: " + with_visible_escapes(name));
         auto request = console_tool(system, {"schtasks", "/delete", "/tn", name, "/f"});
         request.out = request.err = Stream::discard;
@@ -74,11 +76,11 @@ void remove_scheduled_tasks(System& system, ProgressLog& log)
 // Any user may make folders under the task folder and put what they like in them: each file goes
 // through its own folder's held handle, never by a path a junction could be swapped into, and one
 // that a user holds open is left with a red line rather than keeping every later step from running.
-void remove_task_files(System& system, ProgressLog& log)
+void remove_task_files(System& system, ProgressLog& log, bool updater_kept)
 {
     walk_held_tree(system, task_folder, [&](HeldFolder& folder, const WalkedFolder& listing) {
         for (const auto& file : listing.files) {
-            if (file.starts_with("MicrosoftEdge") && folder.remove_file(file) == Removal::not_removed)
+            if (is_edge_task_file(file, updater_kept) && folder.remove_file(file) == Removal::not_removed)
                 write_failed_detail(log, "Not removed: " + with_visible_escapes(join_path(listing.path, file)));
         }
     });
@@ -155,9 +157,18 @@ void remove_autostart_tasks_services(System& system, ProgressLog& log)
     reg_delete(system, active_setup_key);
     for (const auto& reached : run_keys_reached(system))
         remove_run_values(log, reached);
-    remove_scheduled_tasks(system, log);
-    remove_task_files(system, log);
-    remove_services(system, log);
+    const bool updater_kept = updater_kept_for_webview(system);
+    remove_scheduled_tasks(system, log, updater_kept);
+    remove_task_files(system, log, updater_kept);
+    if (updater_kept)
+        write_detail(log, "Updater kept for WebView");
+    else
+        remove_services(system, log);
+}
+
+bool is_edge_task_file(const std::string& name, bool updater_kept)
+{
+    return name.starts_with("MicrosoftEdge") && !(updater_kept && is_updater_task(name));
 }
 
 }  // namespace vexmoor

@@ -2,7 +2,9 @@
 // installers the PC holds, in uninstall mode. Success is judged only by whether the installed
 // files are gone.
 #include "platform/run_error.h"
+#include "removal/leftovers.h"
 #include "removal/log_entry.h"
+#include "removal/msi_uninstall.h"
 #include "removal/stages.h"
 #include "removal/tools.h"
 
@@ -91,6 +93,23 @@ void remove_browser(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edg
         log.refresh();
         return;
     }
+    // An MSI install goes through Windows Installer first, or its record outlives the browser;
+    // what it runs is Microsoft's installer, which wants the old Edge's file as well. The
+    // browser's installer is copied before: the MSI's uninstall takes the folder that holds it,
+    // and the updater's uninstall still needs it. None found is for the browser's own start to
+    // tell, should it still be needed.
+    uninstall_edge_msi(system, [&] {
+        try {
+            installers.browser();
+        } catch (const StartError&) {
+        }
+        legacy_edge.put_in_place();
+    });
+    if (!system.exists(edge_install_marker)) {
+        write(log, 0, " Successfully Removed", 2, green);
+        log.refresh();
+        return;
+    }
     // The installer runs on by itself; we only watch the marker.
     auto request = browser_uninstall(installers.browser());
     request.out = request.err = Stream::discard;
@@ -153,9 +172,12 @@ void uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& install
 {
     LegacyEdgeFile legacy_edge(system);
     remove_browser(system, log, legacy_edge, installers);
-    remove_updater(system, legacy_edge, installers);
     if (remove_webview)
         remove_webview_runtime(system, log, legacy_edge, installers);
+    // After the WebView's turn, which decides whether its updater stays with it. The updater's
+    // steps write nothing, so the log reads as it would in the other order.
+    if (!updater_kept_for_webview(system))
+        remove_updater(system, legacy_edge, installers);
 }
 
 }  // namespace vexmoor

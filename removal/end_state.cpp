@@ -1,8 +1,13 @@
 #include "removal/end_state.h"
 
+#include <cstdio>
+
+#include "platform/paths.h"
 #include "platform/run_error.h"
 #include "platform/text.h"
+#include "platform/walk.h"
 #include "removal/finding.h"
+#include "removal/leftovers.h"
 #include "removal/log_entry.h"
 #include "removal/stages.h"
 
@@ -12,6 +17,14 @@ namespace {
 // Beside the marker, the browser itself: an installer that ended part-way can leave either.
 constexpr const char* edge_browser_exe = R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)";
 constexpr const char* services_key = R"(SYSTEM\CurrentControlSet\Services)";
+// As the autostart and files stages name them.
+constexpr const char* active_setup_key =
+    R"(SOFTWARE\Microsoft\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE})";
+constexpr const char* data_file = R"(C:\Program Files (x86)\Microsoft\Edge\Edge.dat)";
+constexpr const char* browser_key = R"(SOFTWARE\WOW6432Node\Microsoft\Edge)";
+// A leftover folder holding no more files than this has them named one by one: after a run, that
+// is the file some program held.
+constexpr std::size_t files_named_at_most = 3;
 
 // A service is there while the service manager keeps its key, and gone with it; reading the
 // key starts no child and cannot disturb a service.
@@ -30,6 +43,38 @@ std::vector<std::string> services_left(System& system)
     return left;
 }
 
+// Edge's task files, found as the run finds them: through held folders, by name.
+std::vector<std::string> task_files_left(System& system, bool updater_kept)
+{
+    std::vector<std::string> left;
+    walk_held_tree(system, task_folder, [&](HeldFolder&, const WalkedFolder& listing) {
+        for (const auto& file : listing.files) {
+            if (is_edge_task_file(file, updater_kept))
+                left.push_back(join_path(listing.path, file));
+        }
+    });
+    return left;
+}
+
+// The files below folder when there are few; none when there are more.
+std::vector<std::string> few_files_in(System& system, const std::string& folder)
+{
+    struct TooMany {};
+    std::vector<std::string> files;
+    try {
+        walk_tree(system, folder, [&](const WalkedFolder& walked) {
+            for (const auto& file : walked.files) {
+                files.push_back(join_path(walked.path, file));
+                if (files.size() > files_named_at_most)
+                    throw TooMany{};
+            }
+        });
+    } catch (const TooMany&) {
+        return {};
+    }
+    return files;
+}
+
 }  // namespace
 
 EndState edge_left(System& system, bool webview_counts)
@@ -45,8 +90,15 @@ EndState edge_left(System& system, bool webview_counts)
     }
     if (webview_counts && system.exists(edge_webview_folder))
         add("WebView", edge_webview_folder);
+    // What stays for a WebView that stays is no leftover, whether or not the run was to remove
+    // the WebView: one whose uninstall failed keeps its updater as a kept one does.
+    const bool updater_kept = updater_kept_for_webview(system);
+    if (!updater_kept && system.exists(updater_data_folder))
+        add("Folder", updater_data_folder);
     for (const auto& name : edge_package_names(system))
         add("Store package", name);
+    if (machine_key_exists(system, active_setup_key))
+        add("Key", std::string("HKLM\\") + active_setup_key);
     // The run passes by a Run key that it cannot open or read, silently; the look says so.
     for (const auto& reached : run_keys_reached(system)) {
         try {
@@ -58,10 +110,18 @@ EndState edge_left(System& system, bool webview_counts)
             not_looked_at.push_back({with_visible_escapes(reached.shown), with_visible_escapes(error.what())});
         }
     }
-    for (const auto& name : edge_task_names(system))
-        add("Task", name);
-    for (const auto& name : services_left(system))
-        add("Service", name);
+    for (const auto& name : edge_task_names(system)) {
+        if (!(updater_kept && is_updater_task(name)))
+            add("Task", name);
+    }
+    for (const auto& path : task_files_left(system, updater_kept))
+        add("File", path);
+    if (!updater_kept) {
+        for (const auto& name : services_left(system))
+            add("Service", name);
+    }
+    if (system.is_plain_file(data_file))
+        add("File", data_file);
     for (const auto& path : desktop_shortcut_paths(system)) {
         if (system.is_plain_file(path))
             add("Shortcut", path);
@@ -71,7 +131,49 @@ EndState edge_left(System& system, bool webview_counts)
     for (const auto& entry : edge_system_executables(system))
         add("File", entry.path);
     for_each_edge_system_app_folder(system, [&](const std::string& path) { add("Folder", path); });
+    if (machine_key_exists(system, browser_key))
+        add("Key", std::string("HKLM\\") + browser_key);
+    // The run takes these once the browser is gone; before, the browser's line says it all.
+    if (system.exists(edge_install_marker))
+        return {std::move(left), std::move(not_looked_at)};
+    for (const auto& folder : edge_leftover_folders(system)) {
+        add("Folder", folder);
+        for (const auto& file : few_files_in(system, folder))
+            add("File", file);
+    }
+    for (const auto& key : edge_leftover_keys(system))
+        add("Key", "HKLM\\" + key);
     return {std::move(left), std::move(not_looked_at)};
+}
+
+std::uint64_t edge_left_on_disk(System& system)
+{
+    std::uint64_t bytes = 0;
+    for (const auto& folder : edge_leftover_folders(system))
+        bytes += system.tree_size(folder);
+    return bytes;
+}
+
+std::string disk_space(std::uint64_t bytes)
+{
+    constexpr double mb = 1024.0 * 1024.0;
+    char text[32];
+    const double size = static_cast<double>(bytes) / mb;
+    if (size < 1024)
+        std::snprintf(text, sizeof text, "%.1f MB", size);
+    else
+        std::snprintf(text, sizeof text, "%.2f GB", size / 1024);
+    return text;
+}
+
+void write_space_freed(ProgressLog& log, std::uint64_t bytes)
+{
+    write(log, 0, "Disk space freed: " + disk_space(bytes), 1);
+}
+
+void write_space_left(ProgressLog& log, std::uint64_t bytes)
+{
+    write(log, 0, "Disk space Edge's folders take: " + disk_space(bytes), 1);
 }
 
 void write_end_state(ProgressLog& log, const EndState& found)

@@ -3,6 +3,7 @@
 // changes nothing; its only children are the package query and the task listing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,23 @@ struct EndState {
     std::vector<NotLookedAt> not_looked_at;
 };
 
-// The WebView counts only when webview_counts (a run told to keep it leaves it by design). An
-// error that keeps the whole look from being finished (a query that fails, a folder that cannot
-// be listed) throws RunError.
+// The WebView counts only when webview_counts (a run told to keep it leaves it by design); what a
+// WebView that is there keeps (its updater, its engine in EdgeCore) never counts. An error that
+// keeps the whole look from being finished (a query that fails, a folder that cannot be listed)
+// throws RunError.
 EndState edge_left(System& system, bool webview_counts);
+
+// The bytes the folders a run would remove once the browser is gone take on disk now (with the
+// browser still there, its own folder among them).
+std::uint64_t edge_left_on_disk(System& system);
+
+// "412.3 MB", "1.27 GB".
+std::string disk_space(std::uint64_t bytes);
+
+// One line of the end state after a run: "Disk space freed: {size}", the leftover folders it
+// removed; and the look's own: "Disk space Edge's folders take: {size}".
+void write_space_freed(ProgressLog& log, std::uint64_t bytes);
+void write_space_left(ProgressLog& log, std::uint64_t bytes);
 
 // "Left on this PC:" and one line " {what}: {name}" for each; then, for places not looked at,
 // "Not looked at:" and one line " {place}: {why}" for each. When nothing is left, "Nothing of

@@ -12,6 +12,7 @@
 
 namespace vexmoor {
 
+inline constexpr const char* task_folder = R"(C:\Windows\System32\Tasks)";
 inline constexpr const char* edge_service_names[] = {"edgeupdate", "edgeupdatem"};
 inline constexpr const char* start_menu_shortcut =
     R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Microsoft Edge.lnk)";
@@ -38,6 +39,10 @@ std::vector<std::string> edge_run_value_names(OpenKey& key);
 // and so is a name holding a character no task name can (what the code page made of one it could
 // not carry). A listing that cannot be read in the ANSI code page throws RunError.
 std::vector<std::string> edge_task_names(System& system);
+
+// A file in the task folder (at any depth) that is one of Edge's tasks the run removes: its name
+// begins with "MicrosoftEdge", and Edge Update's own update tasks stay while updater_kept.
+bool is_edge_task_file(const std::string& name, bool updater_kept);
 
 // Every profile's desktop shortcut paths, whether or not anything is there. Throws RunError when
 // the profiles folder cannot be listed.

@@ -2,12 +2,13 @@
 
 #include "removal/edge_installers.h"
 #include "removal/fixed_paths.h"
+#include "removal/leftovers.h"
 #include "removal/log_entry.h"
 #include "removal/stages.h"
 
 namespace vexmoor {
 
-void remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_installer,
+std::uint64_t remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_installer,
                  const std::function<bool()>& webview_var)
 {
     log.clear();
@@ -35,9 +36,12 @@ void remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_ins
     log.refresh();
     remove_autostart_tasks_services(system, log);
     remove_files_and_folders(system, log);
+    // The end of the files stage: what Microsoft's uninstall left, once the browser is gone.
+    const std::uint64_t freed = remove_leftovers(system, log);
 
     // The event loop draws this one: no refresh.
     write(log, 2, "Finished!", 1, green);
+    return freed;
 }
 
 }  // namespace vexmoor

@@ -1,6 +1,7 @@
 // One removal run: everything the "Remove" button does.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,7 +18,8 @@ namespace vexmoor {
 // written. webview_var is asked once, after the run's first refresh. copy_installer is called
 // only when the run first needs an installer (see EdgeInstallers), so a resource folder that
 // cannot be made ends a run that has visibly begun, and a PC without Edge gets no folder at all.
-void remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_installer,
+// Gives the bytes on disk that the removal of Edge's leftover folders freed.
+std::uint64_t remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_installer,
                  const std::function<bool()>& webview_var);
 
 }  // namespace vexmoor

@@ -15,14 +15,16 @@ inline constexpr const char* edge_install_marker =
 // The WebView runtime is there while this folder exists.
 inline constexpr const char* edge_webview_folder = R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)";
 
-// Browser, updater, updater data and (when remove_webview) the WebView runtime, through the
-// Edge installers the PC holds.
+// Browser (an MSI install through Windows Installer first), (when remove_webview) the WebView
+// runtime, then the updater and its data unless the WebView stays, through the Edge installers
+// the PC holds.
 void uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview);
 
 // Edge's store packages: end-of-life and deprovisioned keys, then removal for user and machine.
 void remove_store_packages(System& system, ProgressLog& log);
 
-// Active Setup entry, Run values, scheduled tasks, task files, update services and their keys.
+// Active Setup entry, Run values, scheduled tasks, task files, update services and their keys;
+// Edge Update's own tasks and services stay while the WebView does.
 void remove_autostart_tasks_services(System& system, ProgressLog& log);
 
 // Data file, shortcuts, system executables, browser key, system app folders, temp folder.

@@ -1,6 +1,8 @@
 #include "app/unattended/unattended_run.h"
 
+#include <cstdint>
 #include <exception>
+#include <optional>
 
 #include "platform/text.h"
 #include "removal/end_state.h"
@@ -33,7 +35,8 @@ void PlainTextLog::write_line(std::string_view line)
 
 namespace {
 
-int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts)
+// freed: what the run gave back on disk; nothing for a look alone, which tells what is left.
+int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts, std::optional<std::uint64_t> freed)
 {
     EndState found;
     try {
@@ -43,6 +46,10 @@ int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts)
         return exit_code::ended_early;
     }
     write_end_state(log, found);
+    if (freed)
+        write_space_freed(log, *freed);
+    else
+        write_space_left(log, edge_left_on_disk(system));
     // A place not looked at says nothing of what is left: the code is of what was seen.
     return found.left.empty() ? exit_code::success : exit_code::step_failed;
 }
@@ -51,8 +58,9 @@ int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts)
 
 int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview)
 {
+    std::uint64_t freed = 0;
     try {
-        remove_edge(system, log, copy_installer, [=] { return remove_webview; });
+        freed = remove_edge(system, log, copy_installer, [=] { return remove_webview; });
     } catch (const RunRefused&) {
         return exit_code::ended_early;  // the log's last line says why already
     } catch (const std::exception& error) {
@@ -63,7 +71,7 @@ int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_
     // later or not at all; what the PC holds at the end decides instead. Any other failure line
     // still counts.
     log.write_line("");
-    const int code = look_at_end_state(system, log, remove_webview);
+    const int code = look_at_end_state(system, log, remove_webview, freed);
     if (code == exit_code::success && log.failure_beyond_uninstall_written())
         return exit_code::step_failed;
     return code;
@@ -76,7 +84,7 @@ int check_unattended(System& system, PlainTextLog& log, bool webview_counts)
         log.write_line(*differs);
         return exit_code::ended_early;
     }
-    return look_at_end_state(system, log, webview_counts);
+    return look_at_end_state(system, log, webview_counts, std::nullopt);
 }
 
 }  // namespace vexmoor

@@ -79,6 +79,8 @@ void walk_checked(const std::string& top, const Work& work)
             }
         } catch (const RunError&) {
             keep_first_failure();
+            if (work.on_failure)
+                work.on_failure(path);
         }
     };
 
@@ -100,6 +102,8 @@ void walk_checked(const std::string& top, const Work& work)
             work.on_folder_done(folder.path, folder.handle.get());
         } catch (const RunError&) {
             keep_first_failure();
+            if (work.on_failure)
+                work.on_failure(folder.path);
         }
         open.pop_back();
     }

@@ -23,6 +23,9 @@ struct Work {
     std::function<void(const std::string& path, HANDLE entry, DWORD attributes)> on_entry;
     // On a plain folder, once everything in it has been through on_entry.
     std::function<void(const std::string& path, HANDLE folder)> on_folder_done;
+    // When set, told the path of every entry that fails, as it fails (the first failure is
+    // still thrown at the end).
+    std::function<void(const std::string& path)> on_failure;
 
     [[noreturn]] void fail(const std::string& path, const std::string& reason) const
     {

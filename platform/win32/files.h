@@ -30,6 +30,9 @@ void remove_empty_folder(const std::string& path);
 // links are acted on as links, never followed. What fails stays, the rest is done, and the
 // first failure is thrown at the end.
 void remove_tree(const std::string& path);
+// As remove_tree, but every entry that fails is told, not thrown, and the space freed counted.
+TreeRemoval remove_tree_counted(const std::string& path);
+std::uint64_t tree_size(const std::string& path);
 // Administrators become the owner of path and everything below it.
 void take_ownership_tree(const std::string& path);
 

@@ -50,7 +50,7 @@ void take_ownership_tree(const std::string& path)
 
     // A link that will not open as itself is left to its removal, which reports it: owning
     // what it leads to would follow it, and removing it needs rights on its folder, not on it.
-    Work work{"take ownership of", WRITE_OWNER | FILE_READ_ATTRIBUTES | SYNCHRONIZE, false, {}, {}};
+    Work work{"take ownership of", WRITE_OWNER | FILE_READ_ATTRIBUTES | SYNCHRONIZE, false, {}, {}, {}};
     work.on_entry = [&work, &administrators](const std::string& entry_path, HANDLE entry, DWORD) {
         const DWORD status = SetSecurityInfo(entry, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, administrators,
                                              nullptr, nullptr, nullptr);

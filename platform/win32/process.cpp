@@ -255,7 +255,12 @@ ProcessResult run_process(const ProcessRequest& request)
     Drain out_bytes(out.ours.get());
     Drain err_bytes(err.ours.get());
     read_output(out_bytes, err_bytes);
-    WaitForSingleObject(process.get(), INFINITE);
+    const DWORD limit = request.wait_limit_seconds > 0 ? static_cast<DWORD>(request.wait_limit_seconds) * 1000 : INFINITE;
+    if (WaitForSingleObject(process.get(), limit) == WAIT_TIMEOUT) {
+        ProcessResult running;
+        running.timed_out = true;
+        return running;
+    }
     DWORD status = 0;
     if (!GetExitCodeProcess(process.get(), &status))
         throw RunError("cannot read the exit status of " + command.line + ": " + error_text(GetLastError()));

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/run_error.h"
@@ -160,6 +162,40 @@ std::vector<std::string> machine_subkeys(const std::string& subkey)
         return {};
     check(status, "cannot open registry key " + path);
     return subkey_names(key, path);
+}
+
+std::optional<std::string> machine_value(const std::string& subkey, const std::string& name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, widen_terminated(subkey).c_str(), 0, KEY_QUERY_VALUE | native_view, &key) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    const UniqueKey opened(key);
+    const std::wstring value = widen_terminated(name);
+    DWORD type = REG_NONE;
+    DWORD bytes = 0;
+    if (RegQueryValueExW(key, value.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS)
+        return std::nullopt;
+    if (type == REG_DWORD && bytes == sizeof(DWORD)) {
+        DWORD number = 0;
+        if (RegQueryValueExW(key, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&number), &bytes) !=
+            ERROR_SUCCESS)
+            return std::nullopt;
+        return std::to_string(number);
+    }
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return std::nullopt;
+    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+    DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (RegQueryValueExW(key, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
+            ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return std::nullopt;
+    // The stored text need not end in a NUL, or may hold more than one: the first ends it.
+    text.resize(std::min<std::size_t>(size / sizeof(wchar_t), text.size()));
+    if (const auto end = text.find(L'\0'); end != std::wstring::npos)
+        text.resize(end);
+    return narrow(text);
 }
 
 void delete_machine_key(const std::string& subkey)

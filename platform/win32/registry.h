@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace vexmoor::win32 {
 
 void create_machine_key(const std::string& subkey);
 std::vector<std::string> machine_subkeys(const std::string& subkey);
+std::optional<std::string> machine_value(const std::string& subkey, const std::string& name);
 void delete_machine_key(const std::string& subkey);
 std::unique_ptr<OpenKey> open_user_key(const std::string& subkey);
 std::vector<std::string> loaded_hives();

@@ -1,24 +1,101 @@
-// Removing a folder tree as rd /s /q does, without ever following a link inside it.
+// Removing a folder tree as rd /s /q does, without ever following a link inside it; measuring one.
 #include <windows.h>
+
+#include <set>
 
 #include "platform/win32/checked_walk.h"
 #include "platform/win32/entries.h"
 #include "platform/win32/files.h"
 
 namespace vexmoor::win32 {
+namespace {
+
+constexpr DWORD removal_access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+
+// A plain file's size and how many names it has, through its handle; nothing when unreadable.
+std::optional<FILE_STANDARD_INFO> standard_info(HANDLE file)
+{
+    FILE_STANDARD_INFO info{};
+    if (!GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info))
+        return std::nullopt;
+    return info;
+}
+
+bool is_below(const std::string& path, const std::string& folder)
+{
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '\\';
+}
+
+}  // namespace
 
 void remove_tree(const std::string& path)
 {
-    Work work{"remove", DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, true, {}, {}};
-    work.on_entry = [&work](const std::string& entry_path, HANDLE entry, DWORD attributes) {
+    Work work{"remove", removal_access, true, {}, {}, {}};
+    work.on_entry = [](const std::string& entry_path, HANDLE entry, DWORD attributes) {
         clear_read_only(entry, attributes);
         if (!is_plain_folder(attributes))
             delete_through(entry_path, entry);
     };
-    work.on_folder_done = [&work](const std::string& folder_path, HANDLE folder) {
-        delete_through(folder_path, folder);
-    };
+    work.on_folder_done = [](const std::string& folder_path, HANDLE folder) { delete_through(folder_path, folder); };
     walk_checked(path, work);
+}
+
+TreeRemoval remove_tree_counted(const std::string& path)
+{
+    TreeRemoval removal;
+    if (attributes_of(exact_path(path)) == no_attributes)
+        return removal;
+    Work work{"remove", removal_access, true, {}, {}, {}};
+    work.on_entry = [&removal](const std::string& entry_path, HANDLE entry, DWORD attributes) {
+        clear_read_only(entry, attributes);
+        if (is_plain_folder(attributes))
+            return;
+        // Read before the delete: a file with another name elsewhere frees nothing yet.
+        const auto info = is_reparse_point(attributes) ? std::nullopt : standard_info(entry);
+        delete_through(entry_path, entry);
+        if (info && info->NumberOfLinks <= 1)
+            removal.bytes_freed += static_cast<std::uint64_t>(info->EndOfFile.QuadPart);
+    };
+    work.on_folder_done = [](const std::string& folder_path, HANDLE folder) { delete_through(folder_path, folder); };
+    // Failures come deepest first: a folder that stays because something in it stayed is not
+    // one more thing that stayed.
+    work.on_failure = [&removal](const std::string& failed) {
+        for (const auto& stayed : removal.not_removed) {
+            if (is_below(stayed, failed))
+                return;
+        }
+        removal.not_removed.push_back(failed);
+    };
+    try {
+        walk_checked(path, work);
+    } catch (const RunError&) {
+        // Every failure is in not_removed already.
+    }
+    return removal;
+}
+
+std::uint64_t tree_size(const std::string& path)
+{
+    std::uint64_t total = 0;
+    std::set<std::uint64_t> counted;  // a file with several names in the tree counts once
+    if (attributes_of(exact_path(path)) == no_attributes)
+        return 0;
+    Work work{"measure", FILE_READ_ATTRIBUTES | SYNCHRONIZE, false, {}, {}, {}};
+    work.on_entry = [&](const std::string&, HANDLE entry, DWORD attributes) {
+        if (is_directory(attributes) || is_reparse_point(attributes))
+            return;
+        const auto info = standard_info(entry);
+        const auto facts = facts_of(entry);
+        if (!info || (facts && facts->id != 0 && !counted.insert(facts->id).second))
+            return;
+        total += static_cast<std::uint64_t>(info->EndOfFile.QuadPart);
+    };
+    work.on_folder_done = [](const std::string&, HANDLE) {};
+    try {
+        walk_checked(path, work);
+    } catch (const RunError&) {
+    }
+    return total;
 }
 
 }  // namespace vexmoor::win32

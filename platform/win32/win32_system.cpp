@@ -36,12 +36,18 @@ public:
     void create_folder(const std::string& path) override { win32::create_folder(path); }
     void remove_empty_folder(const std::string& path) override { win32::remove_empty_folder(path); }
     void remove_tree(const std::string& path) override { win32::remove_tree(path); }
+    TreeRemoval remove_tree_counted(const std::string& path) override { return win32::remove_tree_counted(path); }
+    std::uint64_t tree_size(const std::string& path) override { return win32::tree_size(path); }
     void take_ownership(const std::string& path) override { win32::take_ownership_tree(path); }
 
     void create_machine_key(const std::string& subkey) override { win32::create_machine_key(subkey); }
     std::vector<std::string> machine_subkeys(const std::string& subkey) override
     {
         return win32::machine_subkeys(subkey);
+    }
+    std::optional<std::string> machine_value(const std::string& subkey, const std::string& name) override
+    {
+        return win32::machine_value(subkey, name);
     }
     void delete_machine_key(const std::string& subkey) override { win32::delete_machine_key(subkey); }
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override

@@ -111,9 +111,48 @@ check_no_copies_left() {
 }
 
 check_browser_removed() {
-    check_gone "$ms/Edge/Application" "$ms/EdgeUpdate" "ProgramData/Microsoft/EdgeUpdate"
+    check_gone "$ms/Edge"
     check_key_gone 'HKLM\SOFTWARE\WOW6432Node\Microsoft\Edge'
-    check_key_kept 'HKLM\SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate'
+}
+
+updates='HKLM\SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate'
+uninstall='HKLM\SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall'
+browser_app='{56EB18F8-B008-4CBD-B6D2-8C97FE7E9062}'
+webview_app='{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+
+# check_leftovers removed|kept: what the installers leave once the browser is gone. removed (the
+# WebView gone too): no Edge folder under Program Files (x86)\Microsoft, no registration, no
+# Edge Update; kept: the WebView keeps its engine version, Edge Update with its data, services,
+# update tasks and registration. The decoys stay either way.
+check_leftovers() {
+    local tasks=windows/system32/tasks registration
+    check_kept "$ms/Office/keep.txt" "$ms/EdgeCoreTools/keep.txt"
+    check_key_kept "$uninstall\{90160000-008C-0000-1000-0000000FF1CE}"
+    check_key_kept 'HKLM\SOFTWARE\Policies\Microsoft\EdgeUpdate'
+    check_key_gone "$uninstall\Microsoft Edge"
+    for registration in Clients ClientState ClientStateMedium; do check_key_gone "$updates\\$registration\\$browser_app"; done
+    if [ "$1" = removed ]; then
+        check "no Edge folder is left under $ms" diff <(printf '%s\n' EdgeCoreTools Office) <(ls "$c/$ms")
+        check_gone "ProgramData/Microsoft/EdgeUpdate"
+        check_key_gone "$updates"
+        check_key_gone "$uninstall\Microsoft EdgeWebView"
+    else
+        check_kept "$ms/EdgeWebView/Application/124.0.2478.80/msedgewebview2.exe" "$ms/EdgeCore/124.0.2478.80/msedge.dll" \
+            "$ms/EdgeCore/Optimized/msedge.dll" "$ms/EdgeUpdate/MicrosoftEdgeUpdate.exe" \
+            "ProgramData/Microsoft/EdgeUpdate/Log/MicrosoftEdgeUpdate.log" \
+            "$tasks/MicrosoftEdgeUpdateTaskMachineCore{8A2C6E1B-6F6F-4C5E-9D6B-0D2C7B3D2F11}" \
+            "$tasks/MicrosoftEdgeUpdateTaskMachineUA{5B0F9B4A-7E2B-4A35-9B8F-0B1C9E6D7A22}"
+        check_gone "$ms/EdgeCore/125.0.2535.51" "$ms/EdgeCore/123.0.2420.65" "$tasks/Microsoft/Edge/MicrosoftEdgeSync"
+        check_key_kept 'HKLM\SYSTEM\CurrentControlSet\Services\edgeupdate'
+        check_key_kept 'HKLM\SYSTEM\CurrentControlSet\Services\edgeupdatem'
+        check_key_kept "$updates\\Clients\\$webview_app"
+        check_key_kept "$uninstall\Microsoft EdgeWebView"
+        check "the WebView's update tasks are left, the browser's gone" diff <(printf '%s\n' \
+            '"\MicrosoftEdgeUpdateTaskMachineCore{8A2C6E1B-6F6F-4C5E-9D6B-0D2C7B3D2F11}","N/A","Ready"' \
+            '"\Microsoft\Windows\Defrag\ScheduledDefrag","N/A","Ready"' \
+            '"\MicrosoftEdgeUpdateTaskMachineUA{5B0F9B4A-7E2B-4A35-9B8F-0B1C9E6D7A22}","N/A","Ready"' \
+            '"\microsoftedge lower case","N/A","Ready"') <(tr -d '\r' <"$state/tasks.csv")
+    fi
 }
 
 check_webview() {
@@ -186,7 +225,7 @@ check_legacy_edge_seen() {
 # never the folder the program was started from (C:\ here), where a DLL could be planted.
 check_children_started_in_system_folder() {
     local tool starts
-    for tool in setup powershell schtasks takeown icacls; do
+    for tool in setup powershell schtasks takeown icacls msiexec; do
         starts=$(grep -c . "$state/$tool.calls" 2>/dev/null || true)
         check "each of the $starts $tool starts recorded its current folder" \
             test "$(grep -c . "$state/$tool.folders" 2>/dev/null)" = "$starts"

@@ -19,7 +19,10 @@ edge_tasks=(
     '\MicrosoftEdgeUpdateTaskMachineUA{5B0F9B4A-7E2B-4A35-9B8F-0B1C9E6D7A22}'
     '\MicrosoftEdge, Inc Sync'
 )
+# The browser's own tasks; the others are Edge Update's, which stay with a WebView that stays.
+browser_tasks=('\MicrosoftEdge, Inc Sync')
 system_executables=(MicrosoftEdgeBCHost.exe MicrosoftEdgeCP.exe MicrosoftEdgeSH.exe)
+microsoft='C:\Program Files (x86)\Microsoft'
 # The first holds the link that Wine cannot remove (see check_files_removed).
 system_app_folders=(
     'Microsoft.MicrosoftEdgeDevToolsClient_8wekyb3d8bbwe'
@@ -39,9 +42,14 @@ decoy_end_of_life_mark='EndOfLife\S-1-5-18\Microsoft.WindowsCalculator_11.2210.0
 # A log in three sections, each chosen for the state the run finds and how far it gets:
 #   edge_log BROWSER WEBVIEW   BROWSER removed|failed|absent, WEBVIEW removed|absent|none (unticked)
 #   packages_log [NAME]...     the store packages found
-#   other_log [GROUP]...       GROUP keys|tasks|task_file_held|services|start_menu|executables|folders|finished:
+#   other_log [GROUP]...       GROUP keys|tasks|browser_tasks|task_file_held|services|updater_kept|start_menu|
+#                              executables|folders|leftovers|leftover_edge|leftovers_kept|leftover_held|finished:
 #                              the groups of lines written, each with the names make-world installs
-#                              (task_file_held: the red line for $held_task_file, left where it is)
+#                              (task_file_held: the red line for $held_task_file, left where it is;
+#                              leftovers: what the installers leave of Edge and the WebView;
+#                              leftover_edge: the browser's folder alone;
+#                              leftovers_kept: of Edge alone, the WebView's engine kept;
+#                              leftover_held: EdgeCore's, with the red line for $held_leftover_file)
 edge_log() {
     printf 'Removing Edge\n'
     case $1 in
@@ -60,6 +68,12 @@ packages_log() {
     [ $# -eq 0 ] || printf ' %s\n' "$@"
 }
 
+# leftover_folders NAME...: a " Folder:" line for each folder under Program Files (x86)\Microsoft.
+leftover_folders() {
+    local name
+    for name in "$@"; do printf ' Folder: %s\\%s\n' "$microsoft" "$name"; done
+}
+
 other_log() {
     local group
     printf '\nRemoving Other\n'
@@ -67,21 +81,39 @@ other_log() {
         case $group in
             keys) printf ' Key: %s\n' "${edge_run_values[@]}" "$forged_run_value_shown" ;;
             tasks) printf ' Task: %s\n' "${edge_tasks[@]}" ;;
+            browser_tasks) printf ' Task: %s\n' "${browser_tasks[@]}" ;;
             task_file_held) printf '<red> Not removed: %s\n</red>' "$held_task_file" ;;
             services) printf ' Service: %s\n' edgeupdate edgeupdatem ;;
+            updater_kept) printf ' Updater kept for WebView\n' ;;
             start_menu) printf ' File: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n' ;;
             executables) printf ' File: C:\\Windows\\System32\\%s\n' "${system_executables[@]}" ;;
             folders) printf ' Folder: C:\\Windows\\SystemApps\\%s\n' "${system_app_folders[@]}" ;;
+            leftover_edge) leftover_folders Edge ;;
+            leftovers) leftover_folders Edge EdgeCore EdgeWebView ;;
+            leftovers_kept)
+                leftover_folders Edge 'EdgeCore\123.0.2420.65' 'EdgeCore\125.0.2535.51' ;;
+            leftover_held)
+                leftover_folders Edge EdgeCore
+                printf '<red> Not removed: %s\n</red>' "$held_leftover_file"
+                leftover_folders EdgeWebView
+                ;;
             finished) printf '<green>\n\nFinished!\n</green>' ;;
         esac
     done
 }
 
-# The whole run on make-world's installation.
+# The whole run on make-world's installation. Unticked (none), Edge Update's tasks and services
+# stay with the WebView; what the installers leave goes once the browser is gone.
 full_log() {
+    local groups=(keys)
+    if [ "$2" = none ]; then groups+=(browser_tasks updater_kept); else groups+=(tasks services); fi
+    groups+=(start_menu executables folders)
+    if [ "$1" = removed ]; then
+        if [ "$2" = none ]; then groups+=(leftovers_kept); else groups+=(leftovers); fi
+    fi
     edge_log "$1" "$2"
     packages_log "${edge_packages[@]}"
-    other_log keys tasks services start_menu executables folders finished
+    other_log "${groups[@]}" finished
 }
 
 # A run on a PC where everything is gone already.
@@ -183,6 +215,16 @@ end_state() {
     fi
 }
 
+# The end state's space line: after a run, what the leftover folders it removed took (make-world's
+# files are a few bytes each); for a look alone, what the folders a run would remove take.
+freed_line() {
+    printf 'Disk space freed: %s\n' "${1:-0.0 MB}"
+}
+
+space_line() {
+    printf "Disk space Edge's folders take: %s\n" "${1:-0.0 MB}"
+}
+
 browser_left=(
     'Browser: C:\Program Files (x86)\Microsoft\Edge\Application\pwahelper.exe'
     'Browser: C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe'
@@ -193,12 +235,17 @@ world_left() {
     local run='HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Run' name
     printf '%s\n' "${browser_left[@]}" 'WebView: C:\Program Files (x86)\Microsoft\EdgeWebView\Application'
     for name in "${edge_packages[@]}"; do printf 'Store package: %s\n' "$name"; done
+    printf 'Key: HKLM\\SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\%s\n' \
+        '{9459C573-B17A-45AE-9F64-1857B5D58CEE}'
     for name in "${edge_run_values[@]}" "$forged_run_value_shown"; do printf 'Run value: %s\\%s\n' "$run" "$name"; done
-    for name in "${edge_tasks[@]}"; do printf 'Task: %s\n' "$name"; done
-    printf 'Service: %s\n' edgeupdate edgeupdatem
+    # The WebView is there: Edge Update's tasks and services are its own.
+    for name in "${browser_tasks[@]}"; do printf 'Task: %s\n' "$name"; done
+    printf 'File: C:\\Windows\\System32\\Tasks\\Microsoft\\Edge\\MicrosoftEdgeSync\n'
+    printf 'File: %s\\Edge\\Edge.dat\n' "$microsoft"
     printf 'Shortcut: C:\\Users\\%s\n' 'alice\Desktop\edge.lnk' 'alice\Desktop\Microsoft Edge.lnk' 'bob\Desktop\edge.lnk' \
         'Public\Desktop\Microsoft Edge.lnk'
     printf 'Shortcut: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n'
     for name in "${system_executables[@]}"; do printf 'File: C:\\Windows\\System32\\%s\n' "$name"; done
     for name in "${system_app_folders[@]}"; do printf 'Folder: C:\\Windows\\SystemApps\\%s\n' "$name"; done
+    printf 'Key: HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Edge\n'
 }

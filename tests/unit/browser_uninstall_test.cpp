@@ -186,15 +186,19 @@ TEST_F(BrowserUninstall, ReportsTheWebViewByWhetherItsFolderIsGoneOnlyWhenAsked)
         auto expected = std::vector<Entry>{removed};
         expected.insert(expected.end(), c.entries.begin(), c.entries.end());
         EXPECT_EQ(written.entries(), expected);
-        std::vector<Child> expected_children = {browser_uninstall(0), updater_data_removal(3)};
+        // The updater's data stays with a WebView that stays.
+        std::vector<Child> expected_children = {browser_uninstall(0)};
         if (c.webview_started)
             expected_children.push_back(webview_uninstall(3));
+        if (!c.folder_left)
+            expected_children.push_back(updater_data_removal(3));
         EXPECT_EQ(machine.children(), expected_children);
         EXPECT_EQ(machine.exists(webview_folder), c.folder_left);
     }
 }
 
-TEST_F(BrowserUninstall, StartsTheInstallerWithTheBrowserArgumentsTwiceThenTheWebViewArguments)
+// The updater comes last: whether the WebView stays decides whether it goes.
+TEST_F(BrowserUninstall, StartsTheInstallerForTheBrowserThenTheWebViewThenTheUpdater)
 {
     pc.add_file(edge_install_marker);
     pc.add_file(updater_exe);
@@ -205,8 +209,8 @@ TEST_F(BrowserUninstall, StartsTheInstallerWithTheBrowserArgumentsTwiceThenTheWe
     const auto started = pc.children_of("setup.exe");
     ASSERT_EQ(started.size(), 3u);
     EXPECT_EQ(started[0].argv, browser_argv);
-    EXPECT_EQ(started[1].argv, browser_argv);
-    EXPECT_EQ(started[2].argv, webview_argv);
+    EXPECT_EQ(started[1].argv, webview_argv);
+    EXPECT_EQ(started[2].argv, browser_argv);
 }
 
 TEST_F(BrowserUninstall, EndsWhenTheInstallerCannotBeStartedForTheBrowserOrTheWebView)
@@ -280,21 +284,21 @@ TEST(LegacyEdgeFile, IsMadeWhereMissingBeforeTheFirstInstallerAndWhatWasMadeGoes
     } cases[] = {
         {"Windows 11: neither folder nor file",
          [](SimulatedPc&) {},
-         {"create folder " + legacy_folder, "create file " + legacy_file, browser_start, browser_start, webview_start,
+         {"create folder " + legacy_folder, "create file " + legacy_file, browser_start, webview_start, browser_start,
           "remove " + legacy_file, "remove folder " + legacy_folder},
          {}},
         {"the folder without the file",
          [](SimulatedPc& machine) { machine.add_file(legacy_folder + R"(\AppxManifest.xml)"); },
-         {"create file " + legacy_file, browser_start, browser_start, webview_start, "remove " + legacy_file},
+         {"create file " + legacy_file, browser_start, webview_start, browser_start, "remove " + legacy_file},
          {legacy_folder, legacy_folder + R"(\AppxManifest.xml)"}},
         {"Windows 10: the file is there",
          [](SimulatedPc& machine) { machine.add_file(legacy_file); },
-         {browser_start, browser_start, webview_start},
+         {browser_start, webview_start, browser_start},
          {legacy_folder, legacy_file}},
         // Outside the EEA the updater's uninstall is refused without it as well.
-        {"the browser gone already: first the updater's installer",
+        {"the browser gone already: first the WebView's installer, then the updater's",
          gone(edge_install_marker),
-         {"create folder " + legacy_folder, "create file " + legacy_file, browser_start, webview_start,
+         {"create folder " + legacy_folder, "create file " + legacy_file, webview_start, browser_start,
           "remove " + legacy_file, "remove folder " + legacy_folder},
          {},
          not_found_browser},
@@ -313,7 +317,7 @@ TEST(LegacyEdgeFile, IsMadeWhereMissingBeforeTheFirstInstallerAndWhatWasMadeGoes
          [](SimulatedPc& machine) {
              machine.at(1, [](SimulatedPc& later) { later.add_file(legacy_folder + R"(\Installer.log)"); });
          },
-         {"create folder " + legacy_folder, "create file " + legacy_file, browser_start, browser_start, webview_start,
+         {"create folder " + legacy_folder, "create file " + legacy_file, browser_start, webview_start, browser_start,
           "remove " + legacy_file},
          {legacy_folder, legacy_folder + R"(\Installer.log)"}},
     };

@@ -73,11 +73,18 @@ TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
         // " Uninstall Failed!" is written at 6 seconds; the updater's turn gives the installer time.
         {"the marker gone only after 6 seconds", [](SimulatedPc& pc) { pc.installer.browser_gone_after = 8; },
          true, exit_code::success, nothing_left},
-        {"the browser's executable left beside a gone marker",
+        {"the browser's executable left beside a gone marker: it goes with the Edge folder",
          [](SimulatedPc& pc) { pc.add_file(R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)"); },
+         true, exit_code::success, nothing_left},
+        {"a file in a leftover folder held open",
+         [](SimulatedPc& pc) {
+             pc.add_file(R"(C:\Program Files (x86)\Microsoft\EdgeCore\124.0.2478.80\msedge.dll)");
+             pc.hold_open(R"(C:\Program Files (x86)\Microsoft\EdgeCore\124.0.2478.80\msedge.dll)");
+         },
          true, exit_code::step_failed,
          "\r\nLeft on this PC:\r\n"
-         " Browser: C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe\r\n"},
+         " Folder: C:\\Program Files (x86)\\Microsoft\\EdgeCore\r\n"
+         " File: C:\\Program Files (x86)\\Microsoft\\EdgeCore\\124.0.2478.80\\msedge.dll\r\n"},
         {"the WebView left by its installer", [](SimulatedPc& pc) { pc.installer.removes_webview = false; }, true,
          exit_code::step_failed,
          "\r\nLeft on this PC:\r\n WebView: C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\r\n"},
@@ -142,7 +149,7 @@ TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
         });
 
         EXPECT_EQ(outcome.code, c.code);
-        EXPECT_EQ(after_finished(outcome.text), c.end_state);
+        EXPECT_EQ(after_finished(outcome.text), c.end_state + "Disk space freed: 0.0 MB\r\n");
     }
 }
 
@@ -152,13 +159,15 @@ TEST(EndState, TheCheckAloneListsWhatThePcHoldsAndStartsNothingButTheTwoQueries)
     install_edge(pc);
     pc.add_folder(R"(C:\Windows\SystemApps\Contoso.Shell\Microsoft.MicrosoftEdge.Nested)");
     pc.add_file(R"(C:\Users\bob\Desktop\EDGE.LNK)");
+    // No WebView: with one, Edge Update's tasks and services would be its own.
+    pc.remove_tree(R"(C:\Program Files (x86)\Microsoft\EdgeWebView)");
+    pc.journal().clear();
 
     const auto outcome = run_with_log([&](PlainTextLog& log) { return check_unattended(pc, log, true); });
 
     EXPECT_EQ(outcome.code, exit_code::step_failed);
     EXPECT_EQ(outcome.text, "Left on this PC:\r\n"
                             " Browser: C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\pwahelper.exe\r\n"
-                            " WebView: C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\r\n"
                             " Store package: " + package + "\r\n"
                             " Run value: HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MicrosoftEdgeAutoLaunch_0F1E\r\n"
                             " Task: \\MicrosoftEdgeUpdateTaskMachineCore\r\n"
@@ -169,7 +178,8 @@ TEST(EndState, TheCheckAloneListsWhatThePcHoldsAndStartsNothingButTheTwoQueries)
                             " Shortcut: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\r\n"
                             " File: C:\\Windows\\System32\\MicrosoftEdgeCP.exe\r\n"
                             " Folder: " + system_app_folder + "\r\n"
-                            " Folder: C:\\Windows\\SystemApps\\Contoso.Shell\\Microsoft.MicrosoftEdge.Nested\r\n");
+                            " Folder: C:\\Windows\\SystemApps\\Contoso.Shell\\Microsoft.MicrosoftEdge.Nested\r\n"
+                            "Disk space Edge's folders take: 0.0 MB\r\n");
     // Only the two queries ran, hidden; nothing was created, deleted, removed or paused for.
     const std::string powershell = R"(C:\Windows\System32\WindowsPowerShell\v1.0\powershell.exe)";
     ASSERT_EQ(pc.children().size(), 2u);
@@ -196,7 +206,8 @@ TEST(EndState, AsSystemTheCheckLooksAtEveryLoggedOnUsersRunValues)
 
     EXPECT_EQ(outcome.code, exit_code::step_failed);
     EXPECT_EQ(outcome.text, "Left on this PC:\r\n Run value: HKU\\" + user +
-                                "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MicrosoftEdgeAutoLaunch_7A\r\n");
+                                "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MicrosoftEdgeAutoLaunch_7A\r\n"
+                                "Disk space Edge's folders take: 0.0 MB\r\n");
 }
 
 // A Run key that is there but cannot be opened, or whose values cannot be read, is a place the
@@ -243,7 +254,7 @@ TEST(EndState, NamesEachRunKeyItCouldNotLookAtAndSaysNothingLeftOnlyOfWhatItSaw)
         const auto outcome = run_with_log([&](PlainTextLog& log) { return check_unattended(pc, log, true); });
 
         EXPECT_EQ(outcome.code, c.code);
-        EXPECT_EQ(outcome.text, c.text);
+        EXPECT_EQ(outcome.text, c.text + "Disk space Edge's folders take: 0.0 MB\r\n");
     }
 }
 

@@ -195,6 +195,8 @@ TEST_F(RemoveEdge, RunsEveryStageInItsPlaceOnAPcWhereEachHasWork)
                           " File: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n"
                           " File: C:\\Windows\\System32\\MicrosoftEdgeCP.exe\n"
                           " Folder: C:\\Windows\\SystemApps\\Microsoft.MicrosoftEdge_8wekyb3d8bbwe\n"
+                          " Folder: C:\\Program Files (x86)\\Microsoft\\Edge\n"
+                          " Folder: C:\\Program Files (x86)\\Microsoft\\EdgeWebView\n"
                           "\n\nFinished!\n");
 }
 

@@ -20,6 +20,7 @@ struct SimulatedPc::Node : std::enable_shared_from_this<SimulatedPc::Node> {
     bool unremovable = false;
     bool held_open = false;
     bool read_only = false;
+    std::uint64_t size = 0;
     std::vector<std::shared_ptr<Node>> children;
 };
 
@@ -172,7 +173,10 @@ void PrintTo(const Child& child, std::ostream* os)
             *os << " [" << argument << "]";
     }
     *os << (child.hidden ? ", hidden" : ", default start-up") << (child.wait ? ", waited" : ", not waited")
-        << ", out " << stream_name(child.out) << ", err " << stream_name(child.err) << ", at " << child.time << " s}";
+        << ", out " << stream_name(child.out) << ", err " << stream_name(child.err) << ", at " << child.time << " s";
+    if (child.wait_limit_seconds != 0)
+        *os << ", waited at most " << child.wait_limit_seconds << " s";
+    *os << "}";
 }
 
 // A Run key held open by the run.
@@ -346,6 +350,11 @@ void SimulatedPc::add_folder(const std::string& path)
 void SimulatedPc::add_file(const std::string& path)
 {
     add(path, EntryKind::file, {});
+}
+
+void SimulatedPc::add_file(const std::string& path, std::uint64_t bytes)
+{
+    add(path, EntryKind::file, {})->size = bytes;
 }
 
 void SimulatedPc::add_junction(const std::string& path, const std::string& target)
@@ -676,6 +685,63 @@ void SimulatedPc::remove_tree(const std::string& path)
     remove_node(*parent, path, at);
 }
 
+void SimulatedPc::remove_counted(Node& parent, const std::string& path, std::size_t child, TreeRemoval& removal)
+{
+    before_removing(path);
+    Node& node = *parent.children[child];
+    bool stays = false;
+    if (node.kind == EntryKind::folder) {
+        for (std::size_t i = node.children.size(); i-- > 0;) {
+            const auto before = removal.not_removed.size();
+            remove_counted(node, path + "\\" + node.children[i]->name, i, removal);
+            stays = stays || removal.not_removed.size() != before;
+        }
+    }
+    if (stays)
+        return;
+    if (node.unremovable || node.held_open) {
+        removal.not_removed.push_back(path);
+        return;
+    }
+    if (node.kind == EntryKind::file)
+        removal.bytes_freed += node.size;
+    parent.children.erase(parent.children.begin() + static_cast<std::ptrdiff_t>(child));
+    journal_.push_back("remove " + path);
+}
+
+TreeRemoval SimulatedPc::remove_tree_counted(const std::string& path)
+{
+    journal_.push_back("remove tree " + path);
+    TreeRemoval removal;
+    Node* parent = find(parent_of(path), true);
+    const auto at = parent == nullptr ? 0 : child_at(*parent, file_name_of(path));
+    if (parent != nullptr && at < parent->children.size())
+        remove_counted(*parent, path, at, removal);
+    // Deepest first, as the walk meets them; the tests read them in listing order.
+    std::reverse(removal.not_removed.begin(), removal.not_removed.end());
+    return removal;
+}
+
+std::uint64_t SimulatedPc::tree_size(const std::string& path)
+{
+    const Node* top = find(path, false);
+    if (top == nullptr || top->kind != EntryKind::folder)
+        return 0;
+    std::uint64_t total = 0;
+    std::vector<const Node*> pending{top};
+    while (!pending.empty()) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        for (const auto& child : node->children) {
+            if (child->kind == EntryKind::file)
+                total += child->size;
+            else if (child->kind == EntryKind::folder)
+                pending.push_back(child.get());
+        }
+    }
+    return total;
+}
+
 void SimulatedPc::take_ownership(const std::string& path)
 {
     journal_.push_back("take ownership " + path);
@@ -720,12 +786,29 @@ void SimulatedPc::delete_machine_key(const std::string& subkey)
     std::erase_if(machine_keys_, [&](const auto& entry) {
         return entry.first == key || entry.first.starts_with(key + "\\");
     });
+    std::erase_if(machine_values_, [&](const auto& entry) { return entry.first.starts_with(key + "\\"); });
     journal_.push_back("delete HKLM\\" + subkey);
 }
 
 bool SimulatedPc::has_machine_key(const std::string& subkey) const
 {
     return machine_keys_.contains(lower(subkey));
+}
+
+void SimulatedPc::set_machine_value(const std::string& subkey, const std::string& name, const std::string& value)
+{
+    add_machine_key(subkey);
+    machine_values_[lower(subkey) + "\\" + lower(name)] = value;
+}
+
+std::optional<std::string> SimulatedPc::machine_value(const std::string& subkey, const std::string& name)
+{
+    if (!has_machine_key(subkey))
+        return std::nullopt;
+    const auto at = machine_values_.find(lower(subkey) + "\\" + lower(name));
+    if (at == machine_values_.end())
+        return std::nullopt;
+    return at->second;
 }
 
 void SimulatedPc::cannot_create_machine_key(const std::string& subkey)
@@ -909,7 +992,8 @@ std::vector<Child> SimulatedPc::children_of(const std::string& file_name) const
 
 ProcessResult SimulatedPc::run(const ProcessRequest& request)
 {
-    children_.push_back({request.argv, request.shell_line, request.hidden, request.wait, request.out, request.err, now_});
+    children_.push_back({request.argv, request.shell_line, request.hidden, request.wait, request.out, request.err, now_,
+                         request.wait_limit_seconds});
     journal_.push_back("run " + describe(request));
 
     ProcessResult result;
@@ -933,7 +1017,7 @@ ProcessResult SimulatedPc::run(const ProcessRequest& request)
 ProcessResult SimulatedPc::default_tool(const ProcessRequest& request)
 {
     const auto name = request.argv.empty() ? std::string("cmd.exe") : lower(file_name_of(request.argv.front()));
-    static const std::set<std::string> known = {"cmd.exe",      "setup.exe",      "webview-setup.exe",
+    static const std::set<std::string> known = {"cmd.exe",      "setup.exe",      "webview-setup.exe", "msiexec.exe",
                                                 "reg.exe",      "sc.exe",         "schtasks.exe",
                                                 "powershell.exe", "takeown.exe",  "icacls.exe"};
     if (!known.contains(name))
@@ -945,6 +1029,8 @@ ProcessResult SimulatedPc::default_tool(const ProcessRequest& request)
         return run_shell_line(request);
     if (name == "setup.exe" || name == "webview-setup.exe")
         return run_installer(request);
+    if (name == "msiexec.exe")
+        return run_msiexec(request);
     if (name == "reg.exe")
         return run_reg(request);
     if (name == "sc.exe")
@@ -996,6 +1082,32 @@ ProcessResult SimulatedPc::run_installer(const ProcessRequest& request)
     return {1, {}, {}};
 }
 
+ProcessResult SimulatedPc::run_msiexec(const ProcessRequest& request)
+{
+    constexpr const char* uninstall_key = R"(SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall\)";
+    const auto& argv = request.argv;
+    // 1639: an invalid command line; 1605: no such product installed.
+    if (argv.size() != 5 || argv[1] != "/x" || argv[3] != "/qn" || argv[4] != "/norestart")
+        return {1639, {}, {}};
+    const std::string record = uninstall_key + argv[2];
+    if (machine_value(record, "WindowsInstaller") != "1")
+        return {1605, {}, {}};
+    // 1603: the installer it runs refused.
+    if (installer.needs_legacy_edge_file && !exists(legacy_edge_path))
+        return {1603, {}, {}};
+    advance(installer.waited_seconds);
+    if (installer.msi_removes_browser) {
+        if (Node* parent = find(parent_of(marker_path), true)) {
+            const auto at = child_at(*parent, file_name_of(marker_path));
+            if (at < parent->children.size())
+                parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    if (!installer.msi_leaves_record)
+        delete_machine_key(record);
+    return {0, {}, {}};
+}
+
 ProcessResult SimulatedPc::run_reg(const ProcessRequest& request)
 {
     const auto& argv = request.argv;
@@ -1009,6 +1121,7 @@ ProcessResult SimulatedPc::run_reg(const ProcessRequest& request)
     const auto erased = std::erase_if(machine_keys_, [&](const auto& entry) {
         return entry.first == subkey || entry.first.starts_with(subkey + "\\");
     });
+    std::erase_if(machine_values_, [&](const auto& entry) { return entry.first.starts_with(subkey + "\\"); });
     if (erased == 0)
         return {1, {}, "ERROR: The system was unable to find the specified registry key or value.\r\n"};
     return {0, "The operation completed successfully.\r\n", {}};

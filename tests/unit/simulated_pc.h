@@ -27,6 +27,7 @@ struct Child {
     Stream out = Stream::inherit;
     Stream err = Stream::inherit;
     int time = 0;
+    int wait_limit_seconds = 0;
     bool operator==(const Child&) const = default;
 };
 void PrintTo(const Child& child, std::ostream* os);
@@ -50,6 +51,11 @@ struct InstallerBehaviour {
     bool removes_webview = true;
     // How long the clock runs on while the run waits for the installer.
     int waited_seconds = 0;
+    // An MSI uninstall (msiexec /x of a record that is there) takes the browser's installed
+    // files; it runs Microsoft's installer, so it needs the old Edge's executable as that does.
+    bool msi_removes_browser = true;
+    // ... and leaves its record under the Uninstall key, as a failed or interrupted one does.
+    bool msi_leaves_record = false;
 };
 
 // What the user's PowerShell profile prints when a start lets it run.
@@ -76,6 +82,8 @@ public:
     // whatever order a test made them in.
     void add_folder(const std::string& path);
     void add_file(const std::string& path);
+    // A file of that many bytes (files are empty otherwise).
+    void add_file(const std::string& path, std::uint64_t bytes);
     // A junction is walked into and shares its target's FolderId.
     void add_junction(const std::string& path, const std::string& target);
     // Any other link (to a folder, or to a file): listed, never entered by a walk.
@@ -109,6 +117,9 @@ public:
     // HKEY_LOCAL_MACHINE keys are a set of paths without the "HKLM\" prefix.
     void add_machine_key(const std::string& subkey);
     bool has_machine_key(const std::string& subkey) const;
+    // A value of a machine key (made when missing), as machine_value gives it: text, or a
+    // DWORD's decimal number.
+    void set_machine_value(const std::string& subkey, const std::string& name, const std::string& value);
     void cannot_create_machine_key(const std::string& subkey);
     void cannot_delete_machine_key(const std::string& subkey);
     // Keys passed to create_machine_key, in order, as the run spelled them.
@@ -195,10 +206,13 @@ public:
     void create_folder(const std::string& path) override;
     void remove_empty_folder(const std::string& path) override;
     void remove_tree(const std::string& path) override;
+    TreeRemoval remove_tree_counted(const std::string& path) override;
+    std::uint64_t tree_size(const std::string& path) override;
     void take_ownership(const std::string& path) override;
     std::string account_sid() override { return account_sid_; }
     void create_machine_key(const std::string& subkey) override;
     std::vector<std::string> machine_subkeys(const std::string& subkey) override;
+    std::optional<std::string> machine_value(const std::string& subkey, const std::string& name) override;
     void delete_machine_key(const std::string& subkey) override;
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override;
     std::vector<std::string> loaded_hives() override { return hives_; }
@@ -219,6 +233,8 @@ private:
     Removal remove_child(Node& folder, const std::string& path, const std::string& name, bool clear_read_only);
     void create_new(const std::string& path, EntryKind kind);
     ProcessResult run_installer(const ProcessRequest& request);
+    ProcessResult run_msiexec(const ProcessRequest& request);
+    void remove_counted(Node& parent, const std::string& path, std::size_t child, TreeRemoval& removal);
     ProcessResult run_reg(const ProcessRequest& request);
     ProcessResult run_sc(const ProcessRequest& request);
     ProcessResult run_schtasks(const ProcessRequest& request);
@@ -229,6 +245,7 @@ private:
     std::shared_ptr<Node> drive_;  // shared: a held folder keeps its node, wherever it goes
     std::uint64_t next_index_ = 1;
     std::map<std::string, std::string> machine_keys_;  // lower case -> as first spelled
+    std::map<std::string, std::string> machine_values_;  // lower-case key, a backslash, lower-case name -> value
     std::set<std::string> uncreatable_keys_;
     std::set<std::string> undeletable_keys_;
     std::set<std::string> unopenable_keys_;  // lower case

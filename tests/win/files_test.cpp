@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -273,6 +274,47 @@ TEST(TreeRemoval, RemovesWhatItCanAroundAnEntryInUseThenNamesIt)
     EXPECT_TRUE(present(in_use));
     EXPECT_FALSE(present(before));
     EXPECT_FALSE(present(after));
+}
+
+// For Edge's leftovers: every entry that stays is told (a folder only for a reason of its own),
+// the rest goes, and the space counts only files whose last name went.
+TEST(CountedTreeRemoval, TellsEachFileInUseAndCountsWhatWentWithItsLastName)
+{
+    const Scratch scratch;
+    const std::string top = scratch.folder("top");
+    const std::string in_use = scratch.file("top\\b\\in use.txt", "12345");
+    scratch.file("top\\a\\gone.txt", std::string(1000, 'x'));
+    set_read_only(scratch.file("top\\c\\read-only.txt", std::string(24, 'y')));
+    const std::string linked = scratch.file("top\\c\\linked.dll", std::string(500, 'z'));
+    const std::string other_name = scratch.path() + "\\elsewhere.dll";
+    ASSERT_TRUE(CreateHardLinkW(win32::widen(other_name).c_str(), win32::widen(linked).c_str(), nullptr));
+    const HANDLE held = CreateFileW(win32::widen(in_use).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    const auto removal = win32::remove_tree_counted(top);
+    CloseHandle(held);
+
+    EXPECT_EQ(removal.not_removed, std::vector<std::string>{in_use});
+    EXPECT_EQ(removal.bytes_freed, 1024u);
+    EXPECT_TRUE(present(in_use));
+    EXPECT_FALSE(present(top + "\\a"));
+    EXPECT_FALSE(present(top + "\\c"));
+    EXPECT_TRUE(present(other_name));
+}
+
+TEST(CountedTreeRemoval, AMissingFolderGivesNothingAndTheSizeCountsEachFileOnce)
+{
+    const Scratch scratch;
+    const auto missing = win32::remove_tree_counted(scratch.path() + "\\missing");
+    EXPECT_TRUE(missing.not_removed.empty());
+    EXPECT_EQ(missing.bytes_freed, 0u);
+
+    const std::string top = scratch.folder("top");
+    scratch.file("top\\a.txt", std::string(300, 'a'));
+    const std::string shared = scratch.file("top\\b\\shared.dll", std::string(200, 'b'));
+    ASSERT_TRUE(CreateHardLinkW(win32::widen(top + "\\b\\again.dll").c_str(), win32::widen(shared).c_str(), nullptr));
+    EXPECT_EQ(win32::tree_size(top), 500u);
+    EXPECT_EQ(win32::tree_size(scratch.path() + "\\missing"), 0u);
 }
 
 TEST(TreeRemoval, MissingFolderIsAnError)

@@ -203,6 +203,36 @@ TEST(ProcessExit, ChildNotWaitedForRunsOnAfterTheCallReturns)
     EXPECT_TRUE(finished) << "the child never saw the gate";
 }
 
+// A wait with a limit ends at the limit; the child runs on by itself.
+TEST(ProcessExit, AWaitWithALimitEndsThereAndTheChildRunsOn)
+{
+    const Scratch scratch;
+    const std::string gate = scratch.path() + "\\gate";
+    const std::string done = scratch.path() + "\\done";
+    ProcessRequest request;
+    request.argv = {helper("wait_for_gate"), gate, done};
+    request.wait_limit_seconds = 1;
+
+    const auto result = run_process(request);
+    EXPECT_TRUE(result.timed_out);
+    EXPECT_EQ(result.exit_status, 0u);
+    scratch.file("gate");
+
+    bool finished = false;
+    for (int tick = 0; tick < 300 && !finished; ++tick) {
+        finished = GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (!finished)
+            Sleep(100);
+    }
+    EXPECT_TRUE(finished) << "the child did not run on";
+
+    request.argv = {helper("exit_with"), "7"};
+    request.wait_limit_seconds = 30;
+    const auto ended = run_process(request);
+    EXPECT_FALSE(ended.timed_out);
+    EXPECT_EQ(ended.exit_status, 7u);
+}
+
 TEST(ProcessStart, ProgramThatCannotBeStartedIsAStartError)
 {
     const Scratch scratch;

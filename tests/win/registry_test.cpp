@@ -116,6 +116,32 @@ TEST(MachineKey, SubkeysAreListedByNameAndNoneForAnAbsentKey)
     EXPECT_THAT(win32::machine_subkeys(test.subkey() + "\\Deleted\\EndOfLife"), UnorderedElementsAre());
 }
 
+TEST(MachineKey, ValuesReadAsTextOrDecimalNumberAndNothingForAnyOtherType)
+{
+    const TestKey test(HKEY_LOCAL_MACHINE);
+    win32::create_machine_key(test.subkey());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, widen(test.subkey()).c_str(), 0, KEY_WRITE, &key), ERROR_SUCCESS);
+    const std::wstring name = L"Microsoft Edge";
+    RegSetValueExW(key, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                   static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t)));
+    // Stored without its NUL, as some installers write it.
+    const std::wstring version = L"124.0.2478.80";
+    RegSetValueExW(key, L"pv", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()),
+                   static_cast<DWORD>(version.size() * sizeof(wchar_t)));
+    const DWORD one = 1;
+    RegSetValueExW(key, L"WindowsInstaller", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one));
+    RegSetValueExW(key, L"Binary", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&one), sizeof(one));
+    RegCloseKey(key);
+
+    EXPECT_EQ(win32::machine_value(test.subkey(), "DisplayName"), "Microsoft Edge");
+    EXPECT_EQ(win32::machine_value(test.subkey(), "pv"), "124.0.2478.80");
+    EXPECT_EQ(win32::machine_value(test.subkey(), "WindowsInstaller"), "1");
+    EXPECT_EQ(win32::machine_value(test.subkey(), "Binary"), std::nullopt);
+    EXPECT_EQ(win32::machine_value(test.subkey(), "Missing"), std::nullopt);
+    EXPECT_EQ(win32::machine_value(test.subkey() + "\\Missing", "pv"), std::nullopt);
+}
+
 TEST(MachineKey, DeletedWithEverythingBelowItAndAGoneOneIsNoError)
 {
     const TestKey test(HKEY_LOCAL_MACHINE);

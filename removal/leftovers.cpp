@@ -1,0 +1,218 @@
+// What Microsoft's uninstall leaves: the browser's folders, the engine versions in EdgeCore that
+// no WebView uses, Edge Update once nothing needs it, and the registrations that make Windows's
+// list of apps and Edge Update believe the browser is still there.
+#include "removal/leftovers.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/paths.h"
+#include "platform/run_error.h"
+#include "platform/text.h"
+#include "removal/edge_installers.h"
+#include "removal/log_entry.h"
+#include "removal/stages.h"
+
+namespace vexmoor {
+namespace {
+
+constexpr const char* edge_folder = R"(C:\Program Files (x86)\Microsoft\Edge)";
+constexpr const char* edge_core_folder = R"(C:\Program Files (x86)\Microsoft\EdgeCore)";
+constexpr const char* webview_product_folder = R"(C:\Program Files (x86)\Microsoft\EdgeWebView)";
+constexpr const char* uninstall_key = R"(SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall)";
+
+// Edge Update's names for what it serves.
+constexpr const char* browser_app = "{56EB18F8-B008-4CBD-B6D2-8C97FE7E9062}";
+constexpr const char* webview_app = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+constexpr const char* updater_app = "{F3C4FE00-EFD5-403B-9569-398A20F1BA4A}";
+constexpr const char* registrations[] = {"Clients", "ClientState", "ClientStateMedium"};
+
+bool same_key_name(const std::string& a, const std::string& b)
+{
+    return ascii_lower(a) == ascii_lower(b);
+}
+
+// {8-4-4-4-12 hex digits}: how Windows Installer names a product's record.
+bool is_guid(const std::string& name)
+{
+    if (name.size() != 38 || name.front() != '{' || name.back() != '}')
+        return false;
+    for (std::size_t i = 1; i + 1 < name.size(); ++i) {
+        const char c = name[i];
+        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (dash ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+std::string app_key(const char* registration, const char* app)
+{
+    return std::string(updater_key) + "\\" + registration + "\\" + app;
+}
+
+// Every folder below EdgeWebView\Application named as a version, and the version Edge Update
+// has on record for it (pv): an engine the runtime runs from EdgeCore is named by the latter.
+std::vector<Version> webview_versions(System& system)
+{
+    std::vector<Version> versions;
+    try {
+        for (const auto& entry : system.list_folder(edge_webview_folder)) {
+            if (const auto version = parse_version(entry.name); version && entry.kind != EntryKind::file)
+                versions.push_back(*version);
+        }
+    } catch (const RunError&) {
+    }
+    if (const auto pv = system.machine_value(app_key("Clients", webview_app), "pv")) {
+        if (const auto version = parse_version(*pv))
+            versions.push_back(*version);
+    }
+    return versions;
+}
+
+// The version folders of EdgeCore no WebView uses; Optimized and the like are the WebView's
+// too while it stays.
+std::vector<std::string> unused_engine_folders(System& system)
+{
+    std::vector<std::string> folders;
+    std::vector<FolderEntry> entries;
+    try {
+        entries = system.list_folder(edge_core_folder);
+    } catch (const RunError&) {
+        return folders;
+    }
+    const auto used = webview_versions(system);
+    for (const auto& entry : entries) {
+        const auto version = parse_version(entry.name);
+        if (entry.kind == EntryKind::folder && version && std::find(used.begin(), used.end(), *version) == used.end())
+            folders.push_back(join_path(edge_core_folder, entry.name));
+    }
+    return folders;
+}
+
+// Edge Update serves more than Edge in 2026: any product of its but the browser, the WebView
+// and itself keeps it, with its key.
+bool updater_serves_only_edge(System& system)
+{
+    for (const auto& app : system.machine_subkeys(std::string(updater_key) + "\\Clients")) {
+        if (!same_key_name(app, browser_app) && !same_key_name(app, webview_app) && !same_key_name(app, updater_app))
+            return false;
+    }
+    return true;
+}
+
+bool is_folder(System& system, const std::string& path)
+{
+    return system.folder_id(path).has_value();
+}
+
+}  // namespace
+
+bool updater_kept_for_webview(System& system)
+{
+    return system.exists(edge_webview_folder);
+}
+
+bool is_updater_task(const std::string& name)
+{
+    const auto last = name.find_last_of('\\');
+    const std::string_view own = last == std::string::npos ? std::string_view(name) : std::string_view(name).substr(last + 1);
+    return own.starts_with("MicrosoftEdgeUpdateTask");
+}
+
+bool machine_key_exists(System& system, const std::string& subkey)
+{
+    const auto last = subkey.find_last_of('\\');
+    if (last == std::string::npos)
+        return false;
+    const auto name = subkey.substr(last + 1);
+    for (const auto& key : system.machine_subkeys(subkey.substr(0, last))) {
+        if (same_key_name(key, name))
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> edge_msi_product_codes(System& system)
+{
+    std::vector<std::string> codes;
+    for (const auto& name : system.machine_subkeys(uninstall_key)) {
+        const std::string record = std::string(uninstall_key) + "\\" + name;
+        if (is_guid(name) && system.machine_value(record, "DisplayName") == "Microsoft Edge" &&
+            system.machine_value(record, "WindowsInstaller") == "1")
+            codes.push_back(name);
+    }
+    return codes;
+}
+
+std::vector<std::string> edge_leftover_folders(System& system)
+{
+    std::vector<std::string> folders;
+    const bool webview_gone = !updater_kept_for_webview(system);
+    if (is_folder(system, edge_folder))
+        folders.push_back(edge_folder);
+    if (webview_gone) {
+        if (is_folder(system, edge_core_folder))
+            folders.push_back(edge_core_folder);
+        if (is_folder(system, webview_product_folder))
+            folders.push_back(webview_product_folder);
+        if (is_folder(system, updater_folder) && updater_serves_only_edge(system))
+            folders.push_back(updater_folder);
+    } else {
+        for (auto& folder : unused_engine_folders(system))
+            folders.push_back(std::move(folder));
+    }
+    return folders;
+}
+
+std::vector<std::string> edge_leftover_keys(System& system)
+{
+    std::vector<std::string> keys;
+    const auto add = [&](const std::string& key) {
+        if (machine_key_exists(system, key))
+            keys.push_back(key);
+    };
+    const bool webview_gone = !updater_kept_for_webview(system);
+    if (webview_gone && updater_serves_only_edge(system)) {
+        add(updater_key);
+    } else {
+        for (const char* registration : registrations) {
+            add(app_key(registration, browser_app));
+            if (webview_gone)
+                add(app_key(registration, webview_app));
+        }
+    }
+    add(std::string(uninstall_key) + "\\Microsoft Edge");
+    if (webview_gone)
+        add(std::string(uninstall_key) + "\\Microsoft EdgeWebView");
+    for (const auto& code : edge_msi_product_codes(system))
+        keys.push_back(std::string(uninstall_key) + "\\" + code);
+    return keys;
+}
+
+std::uint64_t remove_leftovers(System& system, ProgressLog& log)
+{
+    if (system.exists(edge_install_marker))
+        return 0;
+    // Both decided before anything goes, from one look at the PC.
+    const auto folders = edge_leftover_folders(system);
+    const auto keys = edge_leftover_keys(system);
+    std::uint64_t freed = 0;
+    for (const auto& folder : folders) {
+        write_detail(log, "Folder: " + with_visible_escapes(folder));
+        const auto removal = system.remove_tree_counted(folder);
+        freed += removal.bytes_freed;
+        for (const auto& path : removal.not_removed)
+            write_failed_detail(log, "Not removed: " + with_visible_escapes(path));
+    }
+    for (const auto& key : keys) {
+        try {
+            system.delete_machine_key(key);
+        } catch (const RunError&) {
+            // As with the reg tool's deletes elsewhere: the end state tells what stayed.
+        }
+    }
+    return freed;
+}
+
+}  // namespace vexmoor

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "removal/end_state.h"
+#include "removal/leftovers.h"
+#include "removal/remove_edge.h"
+#include "removal/stages.h"
+#include "tests/unit/recording_log.h"
+#include "tests/unit/simulated_pc.h"
+
+namespace vexmoor::test {
+namespace {
+
+const std::string microsoft = R"(C:\Program Files (x86)\Microsoft)";
+const std::string edge = microsoft + R"(\Edge)";
+const std::string edge_core = microsoft + R"(\EdgeCore)";
+const std::string edge_webview = microsoft + R"(\EdgeWebView)";
+const std::string edge_update = microsoft + R"(\EdgeUpdate)";
+const std::string update_data = R"(C:\ProgramData\Microsoft\EdgeUpdate)";
+const std::string tasks = R"(C:\Windows\System32\Tasks)";
+
+const std::string update_key = R"(SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate)";
+const std::string uninstall = R"(SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall)";
+const std::string browser_app = "{56EB18F8-B008-4CBD-B6D2-8C97FE7E9062}";
+const std::string webview_app = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+const std::string updater_app = "{F3C4FE00-EFD5-403B-9569-398A20F1BA4A}";
+// Edge Update serves other Microsoft apps too.
+const std::string other_app = "{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}";
+const std::string msi_code = "{1E8F4B3C-7A0D-3C55-9B4E-4F1B0E2C6D7A}";
+
+constexpr std::uint64_t mb = 1024 * 1024;
+
+// Edge as 2026 leaves it on a PC: the browser, its engine versions in EdgeCore (its own, the
+// WebView's as the WebView's folder names it, one Edge Update has staged for the WebView (pv),
+// an older one, and the optimised copies), the WebView, Edge Update with its data, services and
+// tasks, and each one's registrations. Beside them, what is not Edge's.
+void install_edge(SimulatedPc& pc)
+{
+    pc.add_file(edge_install_marker);
+    pc.add_file(browser_installer);
+    pc.add_file(edge + R"(\Application\124.0.2478.80\msedge.dll)", 200 * mb);
+    pc.add_file(edge + R"(\Edge.dat)");
+    pc.add_file(edge_core + R"(\124.0.2478.80\msedge.dll)", 200 * mb);
+    pc.add_file(edge_core + R"(\123.0.2420.65\msedge.dll)", 190 * mb);
+    pc.add_file(edge_core + R"(\124.0.2478.67\msedge.dll)", 180 * mb);
+    pc.add_file(edge_core + R"(\125.0.2535.51\msedge.dll)", 210 * mb);
+    pc.add_file(edge_core + R"(\Optimized\msedge.dll)", 20 * mb);
+    pc.add_file(edge_webview + R"(\Application\124.0.2478.67\msedgewebview2.exe)", 3 * mb);
+    pc.add_file(edge_update + R"(\MicrosoftEdgeUpdate.exe)", 1 * mb);
+    pc.add_file(update_data + R"(\Log\MicrosoftEdgeUpdate.log)");
+    pc.add_service("edgeupdate");
+    pc.add_service("edgeupdatem");
+    pc.add_task(R"(\MicrosoftEdgeUpdateTaskMachineCore{2A1C6F0B-0E5B-4C1B-8E0A-6E2D7B9D3C11})");
+    pc.add_task(R"(\MicrosoftEdgeUpdateTaskMachineUA)");
+    pc.add_task(R"(\MicrosoftEdgeUpdateBrowserReplacementTask)");
+    pc.add_file(tasks + R"(\MicrosoftEdgeUpdateTaskMachineCore{2A1C6F0B-0E5B-4C1B-8E0A-6E2D7B9D3C11})");
+    pc.add_file(tasks + R"(\MicrosoftEdgeUpdateTaskMachineUA)");
+    pc.add_file(tasks + R"(\MicrosoftEdgeUpdateBrowserReplacementTask)");
+    for (const auto& app : {browser_app, webview_app, updater_app})
+        pc.add_machine_key(update_key + R"(\Clients\)" + app);
+    pc.set_machine_value(update_key + R"(\Clients\)" + webview_app, "pv", "125.0.2535.51");
+    for (const auto& registration : {R"(\ClientState\)", R"(\ClientStateMedium\)"}) {
+        pc.add_machine_key(update_key + registration + browser_app);
+        pc.add_machine_key(update_key + registration + webview_app);
+    }
+    pc.add_machine_key(uninstall + R"(\Microsoft Edge)");
+    pc.add_machine_key(uninstall + R"(\Microsoft EdgeWebView)");
+    // Not Edge's.
+    pc.add_file(microsoft + R"(\Temp2\keep.txt)");
+    pc.add_file(microsoft + R"(\EdgeCoreTools\keep.txt)");
+    pc.add_file(tasks + R"(\OneDrive Standalone Update Task)");
+    pc.add_machine_key(uninstall + R"(\{90160000-008C-0000-1000-0000000FF1CE})");
+}
+
+std::vector<std::string> below(SimulatedPc& pc, const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& path : pc.paths_under(folder)) {
+        if (path.find('\\', folder.size() + 1) == std::string::npos)
+            names.push_back(path.substr(folder.size() + 1));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Leftovers, GoWithTheBrowserAndWhatTheWebViewNeedsStaysWhileItDoes)
+{
+    enum class WebView { removed, kept, uninstall_failed };
+    const struct {
+        const char* what;
+        WebView webview;
+        bool serves_another_app;
+        std::vector<std::string> edge_core_left;  // sorted
+        bool updater_left;
+        bool update_key_left;
+    } cases[] = {
+        {"WebView removed", WebView::removed, false, {}, false, false},
+        {"WebView removed, Edge Update serving another app", WebView::removed, true, {}, true, true},
+        {"WebView kept", WebView::kept, false, {"124.0.2478.67", "125.0.2535.51", "Optimized"}, true, true},
+        {"WebView kept, Edge Update serving another app", WebView::kept, true,
+         {"124.0.2478.67", "125.0.2535.51", "Optimized"}, true, true},
+        {"the WebView's uninstall failed", WebView::uninstall_failed, false,
+         {"124.0.2478.67", "125.0.2535.51", "Optimized"}, true, true},
+        {"the WebView's uninstall failed, Edge Update serving another app", WebView::uninstall_failed, true,
+         {"124.0.2478.67", "125.0.2535.51", "Optimized"}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc pc;
+        RecordingLog log;
+        install_edge(pc);
+        if (c.serves_another_app)
+            pc.add_machine_key(update_key + R"(\Clients\)" + other_app);
+        pc.installer.removes_webview = c.webview != WebView::uninstall_failed;
+        const bool remove_webview = c.webview != WebView::kept;
+        const bool webview_stays = c.webview != WebView::removed;
+
+        const auto freed = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"),
+                                       [&] { return remove_webview; });
+
+        // On disk.
+        std::vector<std::string> microsoft_left = {"EdgeCoreTools", "Temp2"};
+        if (!c.edge_core_left.empty())
+            microsoft_left.push_back("EdgeCore");
+        if (c.updater_left)
+            microsoft_left.push_back("EdgeUpdate");
+        if (webview_stays)
+            microsoft_left.push_back("EdgeWebView");
+        std::sort(microsoft_left.begin(), microsoft_left.end());
+        EXPECT_EQ(below(pc, microsoft), microsoft_left);
+        EXPECT_EQ(below(pc, edge_core), c.edge_core_left);
+        EXPECT_EQ(pc.exists(edge_webview_folder), webview_stays);
+        EXPECT_EQ(pc.exists(update_data), webview_stays);
+        EXPECT_TRUE(pc.exists(tasks + R"(\OneDrive Standalone Update Task)"));
+        std::vector<std::string> task_files_left = {"OneDrive Standalone Update Task"};
+        if (webview_stays) {
+            task_files_left.insert(task_files_left.begin(),
+                                   {"MicrosoftEdgeUpdateTaskMachineCore{2A1C6F0B-0E5B-4C1B-8E0A-6E2D7B9D3C11}",
+                                    "MicrosoftEdgeUpdateTaskMachineUA"});
+        }
+        EXPECT_EQ(below(pc, tasks), task_files_left);
+        // The services and the scheduler.
+        EXPECT_EQ(pc.has_service("edgeupdate"), webview_stays);
+        EXPECT_EQ(pc.has_service("edgeupdatem"), webview_stays);
+        EXPECT_EQ(pc.tasks().size(), webview_stays ? 2u : 0u);
+        // The registry.
+        EXPECT_EQ(pc.has_machine_key(update_key), c.update_key_left);
+        EXPECT_FALSE(pc.has_machine_key(update_key + R"(\Clients\)" + browser_app));
+        EXPECT_FALSE(pc.has_machine_key(update_key + R"(\ClientState\)" + browser_app));
+        EXPECT_FALSE(pc.has_machine_key(update_key + R"(\ClientStateMedium\)" + browser_app));
+        EXPECT_EQ(pc.has_machine_key(update_key + R"(\Clients\)" + webview_app), webview_stays);
+        EXPECT_EQ(pc.has_machine_key(update_key + R"(\ClientStateMedium\)" + webview_app), webview_stays);
+        EXPECT_EQ(pc.has_machine_key(update_key + R"(\Clients\)" + other_app), c.serves_another_app);
+        EXPECT_FALSE(pc.has_machine_key(uninstall + R"(\Microsoft Edge)"));
+        EXPECT_EQ(pc.has_machine_key(uninstall + R"(\Microsoft EdgeWebView)"), webview_stays);
+        EXPECT_TRUE(pc.has_machine_key(uninstall + R"(\{90160000-008C-0000-1000-0000000FF1CE})"));
+        // The log: the kept updater's line in the services' place, a line per folder removed.
+        const auto text = log.text();
+        EXPECT_EQ(text.find(" Updater kept for WebView\n") != std::string::npos, webview_stays);
+        EXPECT_EQ(text.find(" Service: edgeupdate\n") != std::string::npos, !webview_stays);
+        EXPECT_NE(text.find(" Task: \\MicrosoftEdgeUpdateBrowserReplacementTask\n"), std::string::npos);
+        EXPECT_NE(text.find(" Folder: " + edge + "\n"), std::string::npos);
+        EXPECT_EQ(text.find(" Folder: " + edge_core + "\\123.0.2420.65\n") != std::string::npos, webview_stays);
+        EXPECT_EQ(text.find(" Folder: " + edge_update + "\n") != std::string::npos, !c.updater_left);
+        // The WebView's and the updater's own files went with their installers.
+        EXPECT_EQ(freed, webview_stays ? (200 + 200 + 190) * mb : (200 + 200 + 190 + 180 + 210 + 20) * mb);
+        // What stays for the WebView is not left; a WebView that failed to go is.
+        std::vector<Leftover> left;
+        if (c.webview == WebView::uninstall_failed)
+            left.push_back({"WebView", edge_webview_folder});
+        EXPECT_EQ(edge_left(pc, remove_webview).left, left);
+    }
+}
+
+// What a run could not remove is what the end state names, by the run's own rules.
+TEST(Leftovers, ThatStayAreNamedByTheEndStateAndAHeldFileLetsTheRunGoOn)
+{
+    SimulatedPc pc;
+    RecordingLog log;
+    install_edge(pc);
+    const std::string held = edge_core + R"(\123.0.2420.65\msedge.dll)";
+    pc.hold_open(held);
+    pc.cannot_delete_machine_key(uninstall + R"(\Microsoft Edge)");
+
+    const auto freed = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
+
+    const auto entries = log.entries();
+    const auto at = std::find(entries.begin(), entries.end(), Entry{" Folder: " + edge_core + "\n", "", 1});
+    ASSERT_NE(at, entries.end());
+    EXPECT_EQ(*(at + 1), (Entry{" Not removed: " + held + "\n", "red", 1}));
+    EXPECT_EQ(*(at + 2), (Entry{" Folder: " + edge_webview + "\n", "", 1}));
+    EXPECT_EQ(entries.back().text, "\n\nFinished!\n");
+    EXPECT_EQ(below(pc, edge_core), std::vector<std::string>{"123.0.2420.65"});
+    EXPECT_EQ(freed, (200 + 200 + 180 + 210 + 20) * mb);
+
+    EXPECT_EQ(edge_left(pc, true).left, (std::vector<Leftover>{
+                                       {"Folder", edge_core},
+                                       {"File", held},
+                                       {"Key", "HKLM\\" + uninstall + R"(\Microsoft Edge)"},
+                                   }));
+    EXPECT_EQ(edge_left_on_disk(pc), 190 * mb);
+}
+
+TEST(Leftovers, AreLeftAloneWhileTheBrowserIsThere)
+{
+    SimulatedPc pc;
+    RecordingLog log;
+    install_edge(pc);
+    pc.installer.browser_gone_after = std::nullopt;
+
+    const auto freed = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
+
+    EXPECT_EQ(freed, 0u);
+    EXPECT_EQ(below(pc, edge_core).size(), 5u);
+    EXPECT_TRUE(pc.has_machine_key(update_key + R"(\Clients\)" + browser_app));
+    EXPECT_TRUE(pc.has_machine_key(uninstall + R"(\Microsoft Edge)"));
+    EXPECT_EQ(log.text().find(" Folder: " + edge), std::string::npos);
+}
+
+TEST(DiskSpace, ReadsInMegabytesThenGigabytes)
+{
+    EXPECT_EQ(disk_space(0), "0.0 MB");
+    EXPECT_EQ(disk_space(412 * mb + mb / 4), "412.2 MB");
+    EXPECT_EQ(disk_space(1023 * mb), "1023.0 MB");
+    EXPECT_EQ(disk_space(1300 * mb), "1.27 GB");
+}
+
+// --- Edge installed from Microsoft's MSI ---
+
+const std::string legacy_file = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe\MicrosoftEdge.exe)";
+
+void add_msi_record(SimulatedPc& pc, const std::string& name, const std::string& display_name,
+                    const std::string& windows_installer)
+{
+    pc.set_machine_value(uninstall + "\\" + name, "DisplayName", display_name);
+    pc.set_machine_value(uninstall + "\\" + name, "WindowsInstaller", windows_installer);
+}
+
+// The journal's installer starts, the browser installer's copy and the old Edge file's making,
+// in order.
+std::vector<std::string> starts(SimulatedPc& pc)
+{
+    std::vector<std::string> steps;
+    for (const auto& line : pc.journal()) {
+        if (line.starts_with("run msiexec") || line.starts_with("run setup") || line.starts_with("copy ") ||
+            line == "create file " + legacy_file)
+            steps.push_back(line);
+    }
+    return steps;
+}
+
+void uninstall_browser_from(SimulatedPc& pc, RecordingLog& log)
+{
+    EdgeInstallers installers(pc, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"));
+    uninstall_browser(pc, log, installers, false);
+}
+
+TEST(MsiUninstall, StartsBeforeTheInstallerWithTheOldEdgeFileInPlaceOnlyForAnEdgeRecordWhileTheBrowserIsThere)
+{
+    const std::string msiexec = "run msiexec.exe /x " + msi_code + " /qn /norestart";
+    const std::string installer = "run setup.exe --uninstall --system-level --force-uninstall";
+    const std::string legacy = "create file " + legacy_file;
+    // Before the MSI's uninstall takes the folder that holds it: the updater's still needs it.
+    const std::string copy = std::string("copy ") + browser_installer + R"( to C:\ProgramData\Vexmoor-Test\setup.exe)";
+    const struct {
+        const char* what;
+        bool marker;
+        std::string display_name;
+        std::string windows_installer;
+        bool msi_removes_browser;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"an MSI install that takes the browser: no installer after it", true, "Microsoft Edge", "1", true,
+         {copy, legacy, msiexec}},
+        {"an MSI install the browser outlives: the installer next", true, "Microsoft Edge", "1", false,
+         {copy, legacy, msiexec, installer}},
+        {"the browser gone already", false, "Microsoft Edge", "1", true, {}},
+        {"no Windows Installer record", true, "Microsoft Edge", "0", true, {copy, legacy, installer}},
+        {"another product's record", true, "Microsoft Edge WebView2 Runtime", "1", true, {copy, legacy, installer}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc pc;
+        RecordingLog log;
+        if (c.marker)
+            pc.add_file(edge_install_marker);
+        pc.add_file(browser_installer);
+        add_msi_record(pc, msi_code, c.display_name, c.windows_installer);
+        pc.installer.msi_removes_browser = c.msi_removes_browser;
+
+        uninstall_browser_from(pc, log);
+
+        EXPECT_EQ(starts(pc), c.steps);
+        const auto msi = pc.children_of("msiexec.exe");
+        if (!msi.empty()) {
+            EXPECT_EQ(msi.front(), (Child{{R"(C:\Windows\System32\msiexec.exe)", "/x", msi_code, "/qn", "/norestart"},
+                                          {},
+                                          true,
+                                          true,
+                                          Stream::inherit,
+                                          Stream::inherit,
+                                          0,
+                                          15 * 60}));
+        }
+        const auto entries = log.entries();
+        ASSERT_FALSE(entries.empty());
+        const Entry result = c.marker ? Entry{" Successfully Removed\n\n", "green", 1} : Entry{" Not Found\n\n", "green", 1};
+        EXPECT_EQ(entries.front(), result);
+    }
+}
+
+TEST(MsiUninstall, ARecordItLeavesGoesWithTheRestOnceTheBrowserIsGoneAndOnlyAGuidNamesOne)
+{
+    SimulatedPc pc;
+    RecordingLog log;
+    pc.add_file(edge_install_marker);
+    pc.add_file(browser_installer);
+    add_msi_record(pc, msi_code, "Microsoft Edge", "1");
+    add_msi_record(pc, "Microsoft Edge", "Microsoft Edge", "1");
+    pc.installer.msi_leaves_record = true;
+
+    uninstall_browser_from(pc, log);
+    EXPECT_EQ(pc.children_of("msiexec.exe").size(), 1u);
+    EXPECT_EQ(edge_left(pc, true).left,
+              (std::vector<Leftover>{{"Folder", edge}, {"File", browser_installer},
+                                     {"Key", "HKLM\\" + uninstall + R"(\Microsoft Edge)"},
+                                     {"Key", "HKLM\\" + uninstall + "\\" + msi_code}}));
+
+    remove_leftovers(pc, log);
+    EXPECT_FALSE(pc.has_machine_key(uninstall + "\\" + msi_code));
+    EXPECT_EQ(edge_left(pc, true).left, std::vector<Leftover>{});
+}
+
+}  // namespace
+}  // namespace vexmoor::test
