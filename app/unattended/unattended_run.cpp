@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 #include "removal/end_state.h"
+#include "removal/end_state_summary.h"
 #include "removal/log_entry.h"
 #include "removal/remove_edge.h"
 
@@ -32,7 +33,8 @@ void PlainTextLog::write_line(std::string_view line)
 
 namespace {
 
-int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts)
+// summed_up: one more line after the list that sums it up, the line a compliance script passes on.
+int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts, bool summed_up = false)
 {
     std::vector<Leftover> left;
     try {
@@ -42,6 +44,8 @@ int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts)
         return exit_code::ended_early;
     }
     write_end_state(log, left);
+    if (summed_up)
+        log.write_line(end_state_summary(left));
     return left.empty() ? exit_code::success : exit_code::step_failed;
 }
 
@@ -67,7 +71,7 @@ int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_
 
 int check_unattended(System& system, PlainTextLog& log, bool webview_counts)
 {
-    return look_at_end_state(system, log, webview_counts);
+    return look_at_end_state(system, log, webview_counts, true);
 }
 
 }  // namespace vexmoor

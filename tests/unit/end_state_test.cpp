@@ -151,7 +151,8 @@ TEST(EndState, TheCheckAloneListsWhatThePcHoldsAndStartsNothingButTheTwoQueries)
                             " Shortcut: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\r\n"
                             " File: C:\\Windows\\System32\\MicrosoftEdgeCP.exe\r\n"
                             " Folder: " + system_app_folder + "\r\n"
-                            " Folder: C:\\Windows\\SystemApps\\Contoso.Shell\\Microsoft.MicrosoftEdge.Nested\r\n");
+                            " Folder: C:\\Windows\\SystemApps\\Contoso.Shell\\Microsoft.MicrosoftEdge.Nested\r\n"
+                            "Edge left: 13 (Browser, WebView, Store package, Run value, Task, Service, Shortcut, File, Folder)\r\n");
     // Only the two queries ran, hidden; nothing was created, deleted, removed or paused for.
     const std::string powershell = R"(C:\Windows\System32\WindowsPowerShell\v1.0\powershell.exe)";
     ASSERT_EQ(pc.children().size(), 2u);
@@ -178,7 +179,8 @@ TEST(EndState, AsSystemTheCheckLooksAtEveryLoggedOnUsersRunValues)
 
     EXPECT_EQ(outcome.code, exit_code::step_failed);
     EXPECT_EQ(outcome.text, "Left on this PC:\r\n Run value: HKU\\" + user +
-                                "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MicrosoftEdgeAutoLaunch_7A\r\n");
+                                "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MicrosoftEdgeAutoLaunch_7A\r\n"
+                                "Edge left: 1 (Run value)\r\n");
 }
 
 TEST(EndState, ALookThatCannotBeFinishedEndsWithTwoAndSaysWhyLast)
