@@ -292,6 +292,12 @@ std::wstring text_of(HWND view)
     return text;
 }
 
+// "Finished!" as a line of its own: the world's forged Run value shows the word inside its line.
+bool finished(const std::wstring& log)
+{
+    return log.find(L"\nFinished!") != std::wstring::npos;
+}
+
 // What a person's run costs in memory: the program started, Remove pressed in its window, the
 // run's log to "Finished!", then the peak working set of the whole process.
 int window_run(const std::wstring& program)
@@ -315,16 +321,20 @@ int window_run(const std::wstring& program)
         remove = root ? FindWindowExW(root, nullptr, nullptr, L"Remove") : nullptr;
         view = root ? FindWindowExW(root, nullptr, L"RICHEDIT50W", nullptr) : nullptr;
     }
+    // The window alone, before the run: what start-up costs of the figure below.
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    const double ready_mib = GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)
+                                 ? static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0)
+                                 : 0;
     std::wstring log;
     if (remove && view) {
         PostMessageW(remove, BM_CLICK, 0, 0);
-        while (log.find(L"Finished!") == std::wstring::npos && now_seconds() - start < 300) {
+        while (!finished(log) && now_seconds() - start < 300) {
             Sleep(200);
             log = text_of(view);
         }
     }
-    PROCESS_MEMORY_COUNTERS memory{};
-    memory.cb = sizeof memory;
     const bool measured = GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
     if (root)
         PostMessageW(root, WM_CLOSE, 0, 0);
@@ -332,15 +342,15 @@ int window_run(const std::wstring& program)
         TerminateProcess(process.hProcess, 1);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    if (log.find(L"Finished!") == std::wstring::npos || !measured) {
+    if (!finished(log) || !measured) {
         std::fprintf(stderr, "the window's run did not reach \"Finished!\" or could not be measured\n");
         return 1;
     }
     const double peak_mib = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
     const auto lines = std::count(log.begin(), log.end(), L'\r');
-    std::printf("peak working set, a real run\tthe program's window, Remove pressed, %d log lines to \"Finished!\"\t%.1f "
-                "MiB\tgoal <= 24 MiB\t%s\n",
-                static_cast<int>(lines), peak_mib, verdict(peak_mib <= 24));
+    std::printf("peak working set, a real run\tthe program's window, Remove pressed, %d log lines to \"Finished!\" "
+                "(%.1f MiB once ready)\t%.1f MiB\tgoal <= 24 MiB\t%s\n",
+                static_cast<int>(lines), ready_mib, peak_mib, verdict(peak_mib <= 24));
     return 0;
 }
 
