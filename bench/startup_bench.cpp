@@ -6,6 +6,8 @@
 //   startup_bench PROGRAM FLOOR [RUNS]
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -42,10 +44,12 @@ struct Target {
     const wchar_t* title;
 };
 
-// Milliseconds from process start: at each mark, then ready for input, then painted.
-using Launch = std::array<double, mark_count + 2>;
+// Milliseconds from process start: at each mark, then ready for input, then painted; last the
+// peak working set once painted, in MiB.
+using Launch = std::array<double, mark_count + 3>;
 constexpr int ready_for_input = mark_count;
 constexpr int painted = mark_count + 1;
+constexpr int working_set = mark_count + 2;
 
 BOOL CALLBACK note_unpainted(HWND child, LPARAM unpainted)
 {
@@ -98,6 +102,10 @@ bool time_start(const Target& target, Launch& launch)
             while (!drawn(root) && static_cast<double>(now_ticks() - start) / ticks_per_ms() < 20000)
                 Sleep(1);
             launch[painted] = static_cast<double>(now_ticks() - start) / ticks_per_ms();
+            PROCESS_MEMORY_COUNTERS memory{};
+            memory.cb = sizeof memory;
+            GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
+            launch[working_set] = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
             ready = true;
             PostMessageW(root, WM_CLOSE, 0, 0);
             break;
@@ -163,5 +171,8 @@ int wmain(int argc, wchar_t** argv)
         std::printf("startup: to %s\tprogram %.1f ms, floor %.1f ms, from process start (medians)\t%+.1f ms\tno goal\t\n",
                     phases[phase], p, f, p - f);
     }
+    std::printf("startup: peak working set once painted\tprogram %.1f MiB, floor %.1f MiB (medians)\t%+.1f MiB\tno goal\t\n",
+                median_at(program_runs, working_set), median_at(floor_runs, working_set),
+                median_at(program_runs, working_set) - median_at(floor_runs, working_set));
     return 0;
 }
