@@ -277,8 +277,16 @@ void register_window_class(HINSTANCE instance)
     description.lpfnWndProc = window_procedure;
     description.cbWndExtra = startup_marks_bytes;
     description.hInstance = instance;
-    description.hIcon = static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(VEXMOOR_ICON), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    // The icons the window starts with, at the sizes this DPI asks for. Given with the class,
+    // not by WM_SETICON after creation, which has the shell (or the X server, under Wine) fetch
+    // and convert each one again.
+    const auto class_icon = [instance](int metric) {
+        const int size = GetSystemMetrics(metric);
+        return static_cast<HICON>(
+            LoadImageW(instance, MAKEINTRESOURCEW(VEXMOOR_ICON), IMAGE_ICON, size, size, LR_SHARED));
+    };
+    description.hIcon = class_icon(SM_CXICON);
+    description.hIconSm = class_icon(SM_CXSMICON);
     description.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     // The face colour of dialogs, which the check box and buttons are drawn to sit on.
     description.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -313,7 +321,10 @@ void create_root(MainWindow& window, HINSTANCE instance)
     const SIZE fitted = window_size_for_client(scale(client_width, window.dpi), scale(client_height, window.dpi),
                                                root_style, 0, window.dpi);
     SetWindowPos(window.root, nullptr, 0, 0, fitted.cx, fitted.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    apply_icons(window);
+    // On a monitor whose DPI is not the one the class's icons were drawn for.
+    if (system_metric(SM_CXICON, window.dpi) != GetSystemMetrics(SM_CXICON) ||
+        system_metric(SM_CXSMICON, window.dpi) != GetSystemMetrics(SM_CXSMICON))
+        apply_icons(window);
 }
 
 void place_controls(MainWindow& window, int show_command)
