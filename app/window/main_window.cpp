@@ -351,8 +351,8 @@ void place_controls(MainWindow& window, int show_command)
     mark_startup(StartupMark::controls_placed);
 
     // No UpdateWindow: the first paint comes from the event loop, which answers whatever input
-    // is already waiting first. Drawing the themed controls is most of start-up's own time, and
-    // the window is no sooner on screen for being drawn before the loop runs.
+    // is already waiting first. The window is no sooner on screen for being drawn before the
+    // loop runs, and the themed controls take a while to draw.
     ShowWindow(window.root, show_command);
     mark_startup(StartupMark::ready);
     publish_startup_marks(window.root);
