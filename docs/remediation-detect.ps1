@@ -1,6 +1,6 @@
-# Intune Remediations, detection script (the same for a Configuration Manager configuration item:
-# see configmgr-discovery.ps1). Exits with vexmoor.exe /check's code: 0 when nothing of Edge is
-# left, 1 when something is (the remediation script runs), 2 when the look could not be finished.
+# Intune Remediations, detection script (a Configuration Manager configuration item takes
+# configmgr-discovery.ps1 instead). Exits with vexmoor.exe /check's code: 0 when nothing of Edge
+# is left, 1 when something is (the remediation script runs), 2 when the look could not be finished.
 # Intune runs it as SYSTEM, in 32-bit PowerShell unless told otherwise: the path below means the
 # same in both, and vexmoor.exe reaches the 64-bit views by itself.
 # /keepwebview: keep the WebView2 runtime. Drop it here and in the remediation script together.
