@@ -9,6 +9,7 @@
 #include "app/startup/elevation.h"
 #include "app/window/main_window.h"
 #include "app/window/message_loop.h"
+#include "app/window/startup_marks.h"
 #include "app/unattended/quiet_mode.h"
 #include "app/startup/start_decision.h"
 #include "app/startup/switches.h"
@@ -74,6 +75,7 @@ int start(HINSTANCE instance, int show_command, bool relaunched)
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command)
 {
     using namespace vexmoor;
+    app::mark_startup(app::StartupMark::entry);
     restrict_dll_search();
     distrust_redirections_users_made();
     const ParsedSwitches parsed = parse_switches(app::program_arguments());

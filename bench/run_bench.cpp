@@ -3,6 +3,7 @@
 //   run_bench tasks N                                   task-folder walk over N files, then N with 1% Edge's
 //   run_bench apps N                                    system-apps walk over N folders, then N with 1% Edge's
 //   run_bench log N                                     N lines appended to the real log view
+//   run_bench window PROGRAM                            the program's window through one whole run
 // Refuses to act outside a simulated installation: it removes what the run removes.
 #include <windows.h>
 
@@ -268,8 +269,88 @@ int log_lines(int count)
     const double growth = block_seconds.back() / block_seconds.front();
     std::printf("log appends\tfirst 1000 %.0f ms, last 1000 %.0f ms (%d lines)\t%.2fx\tgoal <= 1.5x\t%s\n",
                 block_seconds.front() * 1000, block_seconds.back() * 1000, count, growth, verdict(growth <= 1.5));
-    std::printf("peak working set during the log\t%.1f MiB (%.1f MiB with the empty view, under Wine)\t%.1f MiB\tgoal <= 24 MiB\t%s\n",
-                peak_mib, before_mib, peak_mib, verdict(peak_mib <= 24));
+    // Wine's RichEdit holding a log 250 times a real run's: its figure, not the program's, and
+    // one no run comes near. The real run's is the window run's row.
+    std::printf("peak working set, %d log lines\tWine's RichEdit holding them (%.1f MiB with the empty view)\t%.1f "
+                "MiB\tno goal\t\n",
+                count, before_mib, peak_mib);
+    return 0;
+}
+
+// The log view's text, asked of the program's window: the run answers between its lines.
+std::wstring text_of(HWND view)
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(view, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10000, &length))
+        return {};
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(view, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 10000,
+                             &copied))
+        return {};
+    text.resize(copied);
+    return text;
+}
+
+// "Finished!" as a line of its own: the world's forged Run value shows the word inside its line.
+bool finished(const std::wstring& log)
+{
+    return log.find(L"\nFinished!") != std::wstring::npos;
+}
+
+// What a person's run costs in memory: the program started, Remove pressed in its window, the
+// run's log to "Finished!", then the peak working set of the whole process.
+int window_run(const std::wstring& program)
+{
+    std::wstring command = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        std::fprintf(stderr, "cannot start %ls: error %lu\n", program.c_str(), GetLastError());
+        return 1;
+    }
+    const double start = now_seconds();
+    HWND root = nullptr;
+    HWND remove = nullptr;
+    HWND view = nullptr;
+    while (!(remove && view && IsWindowVisible(root)) && now_seconds() - start < 60) {
+        Sleep(10);
+        root = FindWindowW(nullptr, L"Vexmoor - 5/07/2024 - Brindlecote");
+        remove = root ? FindWindowExW(root, nullptr, nullptr, L"Remove") : nullptr;
+        view = root ? FindWindowExW(root, nullptr, L"RICHEDIT50W", nullptr) : nullptr;
+    }
+    // The window alone, before the run: what start-up costs of the figure below.
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    const double ready_mib = GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)
+                                 ? static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0)
+                                 : 0;
+    std::wstring log;
+    if (remove && view) {
+        PostMessageW(remove, BM_CLICK, 0, 0);
+        while (!finished(log) && now_seconds() - start < 300) {
+            Sleep(200);
+            log = text_of(view);
+        }
+    }
+    const bool measured = GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
+    if (root)
+        PostMessageW(root, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (!finished(log) || !measured) {
+        std::fprintf(stderr, "the window's run did not reach \"Finished!\" or could not be measured\n");
+        return 1;
+    }
+    const double peak_mib = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
+    const auto lines = std::count(log.begin(), log.end(), L'\r');
+    std::printf("peak working set, a real run\tthe program's window, Remove pressed, %d log lines to \"Finished!\" "
+                "(%.1f MiB once ready)\t%.1f MiB\tgoal <= 24 MiB\t%s\n",
+                static_cast<int>(lines), ready_mib, peak_mib, verdict(peak_mib <= 24));
     return 0;
 }
 
@@ -290,6 +371,8 @@ int main(int argc, char** argv)
         return scale(argv[1], std::atoi(argv[2]));
     if (mode == "log" && argc == 3)
         return log_lines(std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: run_bench overhead RESOURCE_DIR EXPECTED | tasks N | apps N | log N\n");
+    if (mode == "window" && argc == 3)
+        return window_run(vexmoor::win32::widen(argv[2]));
+    std::fprintf(stderr, "usage: run_bench overhead RESOURCE_DIR EXPECTED | tasks N | apps N | log N | window PROGRAM\n");
     return 2;
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Draws Vexmoor's icon and writes it as icon.ico (16, 32 and 48 px).
+"""Draws Vexmoor's icon and writes it as icon.ico, in every size Windows asks for, 16 to 256 px.
 
 The mark is a white "V" on a rounded slate-blue square: few shapes, thick strokes, so it still
-reads at 16 px. 16 px is stored as a 32-bit DIB, which every Windows icon loader reads; 32 and
-48 px as PNG, which Windows reads since Vista. No 256 px image: the window and the taskbar never
-ask for one, Explorer's largest views scale the 48 px one, and it would cost the exe 2.7 KB. Standard library only, so anyone can redraw it.
+reads at 16 px. Each size is drawn, not scaled: the window's icons at 100 to 250 % (16 to 40 px
+small, 32 to 64 px large), Explorer's views (48, 96, 128) and its largest ones, which take the
+256 px image at any scaling of 150 % or more. Below 32 px the images are 32-bit DIBs, which
+every Windows icon loader reads; from 32 px on PNG, which Windows reads since Vista and which
+the 256 px image must be to stay small. Standard library only, so anyone can redraw it.
 
     python3 draw_icon.py [OUTPUT]        (default: icon.ico beside this script)
 """
@@ -13,7 +15,7 @@ import struct
 import sys
 import zlib
 
-SIZES = (16, 32, 48)
+SIZES = (16, 20, 24, 32, 40, 48, 64, 96, 128, 256)
 PNG_FROM = 32  # px: sizes from here on are stored as PNG
 BACKGROUND = (0x2B, 0x4C, 0x7E)
 MARK = (0xFF, 0xFF, 0xFF)

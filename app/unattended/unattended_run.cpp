@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "removal/end_state.h"
 #include "removal/fixed_paths.h"
+#include "removal/end_state_summary.h"
 #include "removal/log_entry.h"
 #include "removal/remove_edge.h"
 
@@ -36,7 +37,9 @@ void PlainTextLog::write_line(std::string_view line)
 namespace {
 
 // freed: what the run gave back on disk; nothing for a look alone, which tells what is left.
-int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts, std::optional<std::uint64_t> freed)
+// summed_up: one more line after the list that sums it up, the line a compliance script passes on.
+int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts, std::optional<std::uint64_t> freed,
+                      bool summed_up)
 {
     EndState found;
     try {
@@ -50,6 +53,8 @@ int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts, st
         write_space_freed(log, *freed);
     else
         write_space_left(log, edge_left_on_disk(system));
+    if (summed_up)
+        log.write_line(end_state_summary(found.left));
     // A place not looked at says nothing of what is left: the code is of what was seen.
     return found.left.empty() ? exit_code::success : exit_code::step_failed;
 }
@@ -71,7 +76,7 @@ int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_
     // later or not at all; what the PC holds at the end decides instead. Any other failure line
     // still counts.
     log.write_line("");
-    const int code = look_at_end_state(system, log, remove_webview, freed);
+    const int code = look_at_end_state(system, log, remove_webview, freed, false);
     if (code == exit_code::success && log.failure_beyond_uninstall_written())
         return exit_code::step_failed;
     return code;
@@ -84,7 +89,7 @@ int check_unattended(System& system, PlainTextLog& log, bool webview_counts)
         log.write_line(*differs);
         return exit_code::ended_early;
     }
-    return look_at_end_state(system, log, webview_counts, std::nullopt);
+    return look_at_end_state(system, log, webview_counts, std::nullopt, true);
 }
 
 }  // namespace vexmoor

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/window/layout.h"
+#include "app/window/startup_marks.h"
 #include "platform/win32/unicode.h"
 #include "removal/remove_edge.h"
 #include "resources/resource_ids.h"
@@ -274,9 +275,18 @@ void register_window_class(HINSTANCE instance)
     WNDCLASSEXW description{};
     description.cbSize = sizeof description;
     description.lpfnWndProc = window_procedure;
+    description.cbWndExtra = startup_marks_bytes;
     description.hInstance = instance;
-    description.hIcon = static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(VEXMOOR_ICON), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    // The icons the window starts with, at the sizes this DPI asks for. Given with the class,
+    // not by WM_SETICON after creation, which has the shell (or the X server, under Wine) fetch
+    // and convert each one again.
+    const auto class_icon = [instance](int metric) {
+        const int size = GetSystemMetrics(metric);
+        return static_cast<HICON>(
+            LoadImageW(instance, MAKEINTRESOURCEW(VEXMOOR_ICON), IMAGE_ICON, size, size, LR_SHARED));
+    };
+    description.hIcon = class_icon(SM_CXICON);
+    description.hIconSm = class_icon(SM_CXSMICON);
     description.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     // The face colour of dialogs, which the check box and buttons are drawn to sit on.
     description.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -306,11 +316,15 @@ void create_root(MainWindow& window, HINSTANCE instance)
     if (!CreateWindowExW(0, window_class, title, root_style, CW_USEDEFAULT, CW_USEDEFAULT, first.cx, first.cy,
                          nullptr, nullptr, instance, &window))
         fail("Could not create the main window");
+    mark_startup(StartupMark::window_created);
     window.dpi = dpi_for_window(window.root);
     const SIZE fitted = window_size_for_client(scale(client_width, window.dpi), scale(client_height, window.dpi),
                                                root_style, 0, window.dpi);
     SetWindowPos(window.root, nullptr, 0, 0, fitted.cx, fitted.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    apply_icons(window);
+    // On a monitor whose DPI is not the one the class's icons were drawn for.
+    if (system_metric(SM_CXICON, window.dpi) != GetSystemMetrics(SM_CXICON) ||
+        system_metric(SM_CXSMICON, window.dpi) != GetSystemMetrics(SM_CXSMICON))
+        apply_icons(window);
 }
 
 void place_controls(MainWindow& window, int show_command)
@@ -334,9 +348,14 @@ void place_controls(MainWindow& window, int show_command)
                  SWP_NOZORDER | SWP_NOACTIVATE);
     window.log_frame = measure_log_frame(window.output_terminal->handle());
     lay_out_controls(window);
+    mark_startup(StartupMark::controls_placed);
 
+    // No UpdateWindow: the first paint comes from the event loop, which answers whatever input
+    // is already waiting first. The window is no sooner on screen for being drawn before the
+    // loop runs, and the themed controls take a while to draw.
     ShowWindow(window.root, show_command);
-    UpdateWindow(window.root);
+    mark_startup(StartupMark::ready);
+    publish_startup_marks(window.root);
 }
 
 MainWindow::~MainWindow()

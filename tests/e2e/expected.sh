@@ -225,6 +225,24 @@ space_line() {
     printf "Disk space Edge's folders take: %s\n" "${1:-0.0 MB}"
 }
 
+# end_state_summary ITEM...: the line /check ends with, from the same items: their count and
+# their kinds, each once, in the items' order.
+end_state_summary() {
+    if [ $# -eq 0 ]; then
+        printf 'No Edge left\n'
+        return
+    fi
+    local item kind kinds=()
+    local -A seen=()
+    for item in "$@"; do
+        kind=${item%%: *}
+        [ -n "${seen[$kind]:-}" ] || { seen[$kind]=1; kinds+=("$kind"); }
+    done
+    local joined
+    joined=$(printf '%s, ' "${kinds[@]}")
+    printf 'Edge left: %d (%s)\n' $# "${joined%, }"
+}
+
 browser_left=(
     'Browser: C:\Program Files (x86)\Microsoft\Edge\Application\pwahelper.exe'
     'Browser: C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe'

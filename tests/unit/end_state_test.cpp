@@ -179,7 +179,8 @@ TEST(EndState, TheCheckAloneListsWhatThePcHoldsAndStartsNothingButTheTwoQueries)
                             " File: C:\\Windows\\System32\\MicrosoftEdgeCP.exe\r\n"
                             " Folder: " + system_app_folder + "\r\n"
                             " Folder: C:\\Windows\\SystemApps\\Contoso.Shell\\Microsoft.MicrosoftEdge.Nested\r\n"
-                            "Disk space Edge's folders take: 0.0 MB\r\n");
+                            "Disk space Edge's folders take: 0.0 MB\r\n"
+                            "Edge left: 12 (Browser, Store package, Run value, Task, Service, Shortcut, File, Folder)\r\n");
     // Only the two queries ran, hidden; nothing was created, deleted, removed or paused for.
     const std::string powershell = R"(C:\Windows\System32\WindowsPowerShell\v1.0\powershell.exe)";
     ASSERT_EQ(pc.children().size(), 2u);
@@ -207,7 +208,8 @@ TEST(EndState, AsSystemTheCheckLooksAtEveryLoggedOnUsersRunValues)
     EXPECT_EQ(outcome.code, exit_code::step_failed);
     EXPECT_EQ(outcome.text, "Left on this PC:\r\n Run value: HKU\\" + user +
                                 "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\MicrosoftEdgeAutoLaunch_7A\r\n"
-                                "Disk space Edge's folders take: 0.0 MB\r\n");
+                                "Disk space Edge's folders take: 0.0 MB\r\n"
+                                "Edge left: 1 (Run value)\r\n");
 }
 
 // A Run key that is there but cannot be opened, or whose values cannot be read, is a place the
@@ -223,6 +225,7 @@ TEST(EndState, NamesEachRunKeyItCouldNotLookAtAndSaysNothingLeftOnlyOfWhatItSaw)
         std::function<void(SimulatedPc&)> pc;
         int code;
         std::string text;
+        const char* summary;
     } cases[] = {
         {"a logged-on user's key that cannot be opened, as SYSTEM",
          [&](SimulatedPc& pc) {
@@ -234,7 +237,8 @@ TEST(EndState, NamesEachRunKeyItCouldNotLookAtAndSaysNothingLeftOnlyOfWhatItSaw)
          exit_code::success,
          "Nothing of Edge is left in the places looked at.\r\n"
          "Not looked at:\r\n " + hku_run + ": cannot open registry key HKEY_USERS\\" + user + "\\" + run_key +
-             ": Access is denied.\r\n"},
+             ": Access is denied.\r\n",
+         "No Edge left"},
         {"a value that cannot be read, beside what is left",
          [&](SimulatedPc& pc) {
              pc.add_file(edge_install_marker);
@@ -243,8 +247,10 @@ TEST(EndState, NamesEachRunKeyItCouldNotLookAtAndSaysNothingLeftOnlyOfWhatItSaw)
          },
          exit_code::step_failed,
          "Left on this PC:\r\n Browser: " + std::string(edge_install_marker) + "\r\n"
-         "Not looked at:\r\n " + hkcu_run + ": RegEnumValueW OneDrive: Access is denied.\r\n"},
-        {"no Run key at all", [](SimulatedPc&) {}, exit_code::success, "Nothing of Edge is left on this PC.\r\n"},
+         "Not looked at:\r\n " + hkcu_run + ": RegEnumValueW OneDrive: Access is denied.\r\n",
+         "Edge left: 1 (Browser)"},
+        {"no Run key at all", [](SimulatedPc&) {}, exit_code::success, "Nothing of Edge is left on this PC.\r\n",
+         "No Edge left"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,7 +260,7 @@ TEST(EndState, NamesEachRunKeyItCouldNotLookAtAndSaysNothingLeftOnlyOfWhatItSaw)
         const auto outcome = run_with_log([&](PlainTextLog& log) { return check_unattended(pc, log, true); });
 
         EXPECT_EQ(outcome.code, c.code);
-        EXPECT_EQ(outcome.text, c.text + "Disk space Edge's folders take: 0.0 MB\r\n");
+        EXPECT_EQ(outcome.text, c.text + "Disk space Edge's folders take: 0.0 MB\r\n" + c.summary + "\r\n");
     }
 }
 
