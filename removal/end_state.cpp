@@ -1,6 +1,5 @@
 #include "removal/end_state.h"
 
-#include <cstdio>
 
 #include "platform/paths.h"
 #include "platform/run_error.h"
@@ -156,14 +155,20 @@ std::uint64_t edge_left_on_disk(System& system)
 
 std::string disk_space(std::uint64_t bytes)
 {
-    constexpr double mb = 1024.0 * 1024.0;
-    char text[32];
-    const double size = static_cast<double>(bytes) / mb;
-    if (size < 1024)
-        std::snprintf(text, sizeof text, "%.1f MB", size);
-    else
-        std::snprintf(text, sizeof text, "%.2f GB", size / 1024);
-    return text;
+    // In whole numbers, rounded to the last digit shown: no floating-point formatting in the exe.
+    const auto fixed = [](std::uint64_t units, std::uint64_t unit, int decimals) {
+        std::uint64_t scale = 1;
+        for (int i = 0; i < decimals; ++i)
+            scale *= 10;
+        const std::uint64_t scaled = (units * scale + unit / 2) / unit;
+        std::string fraction = std::to_string(scaled % scale);
+        fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+        return std::to_string(scaled / scale) + "." + fraction;
+    };
+    constexpr std::uint64_t mb = 1024 * 1024;
+    if (bytes < 1024 * mb)
+        return fixed(bytes, mb, 1) + " MB";
+    return fixed(bytes / 1024, mb, 2) + " GB";
 }
 
 void write_space_freed(ProgressLog& log, std::uint64_t bytes)

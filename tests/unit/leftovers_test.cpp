@@ -223,7 +223,7 @@ TEST(Leftovers, AreLeftAloneWhileTheBrowserIsThere)
 TEST(DiskSpace, ReadsInMegabytesThenGigabytes)
 {
     EXPECT_EQ(disk_space(0), "0.0 MB");
-    EXPECT_EQ(disk_space(412 * mb + mb / 4), "412.2 MB");
+    EXPECT_EQ(disk_space(412 * mb + mb / 4), "412.3 MB");  // half up
     EXPECT_EQ(disk_space(1023 * mb), "1023.0 MB");
     EXPECT_EQ(disk_space(1300 * mb), "1.27 GB");
 }
