@@ -80,9 +80,15 @@ public:
     void create_folder(const std::string&) override { unexpected("create_folder"); }
     void remove_empty_folder(const std::string&) override { unexpected("remove_empty_folder"); }
     void remove_tree(const std::string&) override { unexpected("remove_tree"); }
+    TreeRemoval remove_tree_counted(const std::string&) override { unexpected("remove_tree_counted"); }
+    std::uint64_t tree_size(const std::string&) override { unexpected("tree_size"); }
     void take_ownership(const std::string&) override { unexpected("take_ownership"); }
     void create_machine_key(const std::string&) override { unexpected("create_machine_key"); }
     std::vector<std::string> machine_subkeys(const std::string&) override { unexpected("machine_subkeys"); }
+    std::optional<std::string> machine_value(const std::string&, const std::string&) override
+    {
+        unexpected("machine_value");
+    }
     void delete_machine_key(const std::string&) override { unexpected("delete_machine_key"); }
     std::unique_ptr<OpenKey> open_user_key(const std::string&) override { unexpected("open_user_key"); }
     std::vector<std::string> loaded_hives() override { unexpected("loaded_hives"); }
