@@ -1,5 +1,6 @@
 #include "removal/end_state.h"
 
+#include <algorithm>
 
 #include "platform/paths.h"
 #include "platform/run_error.h"
@@ -137,8 +138,11 @@ EndState edge_left(System& system, bool webview_counts)
         return {std::move(left), std::move(not_looked_at)};
     for (const auto& folder : edge_leftover_folders(system)) {
         add("Folder", folder);
-        for (const auto& file : few_files_in(system, folder))
-            add("File", file);
+        // The data file, named above already, may be the one the Edge folder still holds.
+        for (const auto& file : few_files_in(system, folder)) {
+            if (std::ranges::find(left, Leftover{"File", with_visible_escapes(file)}) == left.end())
+                add("File", file);
+        }
     }
     for (const auto& key : edge_leftover_keys(system))
         add("Key", "HKLM\\" + key);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/unattended/unattended_run.h"
+#include "removal/end_state.h"
 #include "removal/stages.h"
 #include "tests/unit/simulated_pc.h"
 
@@ -151,6 +152,28 @@ TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_EQ(after_finished(outcome.text), c.end_state + "Disk space freed: 0.0 MB\r\n");
     }
+}
+
+// Beside what the browser's own stages leave: the updater's data, the Active Setup entry, the
+// task files, the data file and the keys, each under its own kind, as the log shows it.
+TEST(EndState, NamesWhatTheLaterStagesRemoveEachUnderItsKind)
+{
+    SimulatedPc pc;
+    pc.add_folder(R"(C:\ProgramData\Microsoft\EdgeUpdate\Log)");
+    pc.add_machine_key(R"(SOFTWARE\Microsoft\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE})");
+    pc.add_file(R"(C:\Windows\System32\Tasks\MicrosoftEdgeUpdateTaskMachineUA)");
+    pc.add_file(R"(C:\Program Files (x86)\Microsoft\Edge\Edge.dat)");
+    pc.add_machine_key(R"(SOFTWARE\WOW6432Node\Microsoft\Edge)");
+
+    EXPECT_EQ(edge_left(pc, true).left,
+              (std::vector<Leftover>{
+                  {"Folder", R"(C:\ProgramData\Microsoft\EdgeUpdate)"},
+                  {"Key", R"(HKLM\SOFTWARE\Microsoft\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE})"},
+                  {"File", R"(C:\Windows\System32\Tasks\MicrosoftEdgeUpdateTaskMachineUA)"},
+                  {"File", R"(C:\Program Files (x86)\Microsoft\Edge\Edge.dat)"},
+                  {"Key", R"(HKLM\SOFTWARE\WOW6432Node\Microsoft\Edge)"},
+                  {"Folder", R"(C:\Program Files (x86)\Microsoft\Edge)"},
+              }));
 }
 
 TEST(EndState, TheCheckAloneListsWhatThePcHoldsAndStartsNothingButTheTwoQueries)

@@ -312,6 +312,41 @@ TEST(MsiUninstall, StartsBeforeTheInstallerWithTheOldEdgeFileInPlaceOnlyForAnEdg
     }
 }
 
+// Windows Installer names a product's record {8-4-4-4-12 hex digits}; anything else that calls
+// itself Microsoft Edge is no MSI product and is never handed to msiexec.
+TEST(MsiUninstall, TakesOnlyARecordNamedAsAProductCode)
+{
+    const struct {
+        const char* name;
+        bool uninstalled;
+    } cases[] = {
+        {"{1E8F4B3C-7A0D-3C55-9B4E-4F1B0E2C6D7A}", true},
+        {"{1e8f4b3c-7a0d-3c55-9b4e-4f1b0e2c6d7a}", true},
+        {"(1E8F4B3C-7A0D-3C55-9B4E-4F1B0E2C6D7A)", false},
+        {"{1E8F4B3C-7A0D-3C55-9B4E-4F1B0E2C6D7A", false},
+        {"1E8F4B3C-7A0D-3C55-9B4E-4F1B0E2C6D7A}", false},
+        {"{1E8F4B3C-7A0D-3C55-9B4E-4F1B0E2C6D7G}", false},
+        {"{1E8F4B3C+7A0D-3C55-9B4E-4F1B0E2C6D7A}", false},
+        {"{1E8F4B3C-7A0D-3C55-9B4E-4F1B0E2C6D7A0}", false},
+        {"{1E8F4B3C7A0D3C559B4E4F1B0E2C6D7A}", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedPc pc;
+        RecordingLog log;
+        pc.add_file(edge_install_marker);
+        pc.add_file(browser_installer);
+        add_msi_record(pc, c.name, "Microsoft Edge", "1");
+
+        uninstall_browser_from(pc, log);
+
+        const auto msi = pc.children_of("msiexec.exe");
+        ASSERT_EQ(msi.size(), c.uninstalled ? 1u : 0u);
+        if (c.uninstalled)
+            EXPECT_EQ(msi.front().argv.at(2), c.name);
+    }
+}
+
 TEST(MsiUninstall, ARecordItLeavesGoesWithTheRestOnceTheBrowserIsGoneAndOnlyAGuidNamesOne)
 {
     SimulatedPc pc;
