@@ -37,6 +37,17 @@ std::vector<std::string> echo(const std::vector<std::string>& arguments)
     return argv;
 }
 
+// A child that runs on by itself says it has finished by making this file.
+bool appears_within_30_seconds(const std::string& path)
+{
+    for (int tick = 0; tick < 300; ++tick) {
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return true;
+        Sleep(100);
+    }
+    return false;
+}
+
 TEST(ProcessArguments, EveryArgumentReachesTheChildUnchanged)
 {
     const std::vector<std::string> cases{
@@ -194,13 +205,7 @@ TEST(ProcessExit, ChildNotWaitedForRunsOnAfterTheCallReturns)
     EXPECT_EQ(run_process(request).exit_status, 0u);
     scratch.file("gate");
 
-    bool finished = false;
-    for (int tick = 0; tick < 300 && !finished; ++tick) {
-        finished = GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES;
-        if (!finished)
-            Sleep(100);
-    }
-    EXPECT_TRUE(finished) << "the child never saw the gate";
+    EXPECT_TRUE(appears_within_30_seconds(done)) << "the child never saw the gate";
 }
 
 // A wait with a limit ends at the limit; the child runs on by itself.
@@ -218,13 +223,7 @@ TEST(ProcessExit, AWaitWithALimitEndsThereAndTheChildRunsOn)
     EXPECT_EQ(result.exit_status, 0u);
     scratch.file("gate");
 
-    bool finished = false;
-    for (int tick = 0; tick < 300 && !finished; ++tick) {
-        finished = GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES;
-        if (!finished)
-            Sleep(100);
-    }
-    EXPECT_TRUE(finished) << "the child did not run on";
+    EXPECT_TRUE(appears_within_30_seconds(done)) << "the child did not run on";
 
     request.argv = {helper("exit_with"), "7"};
     request.wait_limit_seconds = 30;
