@@ -20,8 +20,6 @@
 namespace vexmoor {
 namespace {
 
-constexpr const char* active_setup_key =
-    R"(HKLM\SOFTWARE\Microsoft\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE})";
 constexpr const char* run_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
 constexpr const char* service_keys[] = {
     R"(HKLM\SYSTEM\CurrentControlSet\Services\edgeupdate)",
@@ -154,7 +152,7 @@ std::vector<std::string> edge_task_names(System& system)
 
 void remove_autostart_tasks_services(System& system, ProgressLog& log)
 {
-    reg_delete(system, active_setup_key);
+    reg_delete(system, std::string("HKLM\\") + active_setup_key);
     for (const auto& reached : run_keys_reached(system))
         remove_run_values(log, reached);
     const bool updater_kept = updater_kept_for_webview(system);

@@ -17,11 +17,6 @@ namespace {
 // Beside the marker, the browser itself: an installer that ended part-way can leave either.
 constexpr const char* edge_browser_exe = R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)";
 constexpr const char* services_key = R"(SYSTEM\CurrentControlSet\Services)";
-// As the autostart and files stages name them.
-constexpr const char* active_setup_key =
-    R"(SOFTWARE\Microsoft\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE})";
-constexpr const char* data_file = R"(C:\Program Files (x86)\Microsoft\Edge\Edge.dat)";
-constexpr const char* browser_key = R"(SOFTWARE\WOW6432Node\Microsoft\Edge)";
 // A leftover folder holding no more files than this has them named one by one: after a run, that
 // is the file some program held.
 constexpr std::size_t files_named_at_most = 3;
@@ -120,8 +115,8 @@ EndState edge_left(System& system, bool webview_counts)
         for (const auto& name : services_left(system))
             add("Service", name);
     }
-    if (system.is_plain_file(data_file))
-        add("File", data_file);
+    if (system.is_plain_file(edge_data_file))
+        add("File", edge_data_file);
     for (const auto& path : desktop_shortcut_paths(system)) {
         if (system.is_plain_file(path))
             add("Shortcut", path);

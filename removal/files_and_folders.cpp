@@ -13,11 +13,9 @@
 namespace vexmoor {
 namespace {
 
-constexpr const char* data_file = R"(C:\Program Files (x86)\Microsoft\Edge\Edge.dat)";
 constexpr const char* profiles_folder = R"(C:\Users)";
 constexpr const char* desktop_shortcut_names[] = {"edge.lnk", "Microsoft Edge.lnk"};
 constexpr const char* system_folder = R"(C:\Windows\System32)";
-constexpr const char* browser_key = R"(HKLM\SOFTWARE\WOW6432Node\Microsoft\Edge)";
 constexpr const char* system_apps_folder = R"(C:\Windows\SystemApps)";
 
 // Profiles, their desktops and ProgramData are the users' to write: a profile or Desktop that is
@@ -72,7 +70,7 @@ void remove_browser_key(System& system)
 {
     if (system.exists(edge_install_marker))
         return;
-    auto request = console_tool(system, {"reg", "delete", browser_key, "/f"});
+    auto request = console_tool(system, {"reg", "delete", std::string("HKLM\\") + browser_key, "/f"});
     request.out = Stream::discard;
     system.run(request);
 }
@@ -150,7 +148,7 @@ void for_each_edge_system_app_folder(System& system, const std::function<void(co
 
 void remove_files_and_folders(System& system, ProgressLog& log)
 {
-    system.remove_plain_file(data_file);
+    system.remove_plain_file(edge_data_file);
     remove_shortcuts(system, log);
     remove_system_executables(system, log);
     remove_browser_key(system);

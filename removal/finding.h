@@ -13,6 +13,11 @@
 namespace vexmoor {
 
 inline constexpr const char* task_folder = R"(C:\Windows\System32\Tasks)";
+inline constexpr const char* edge_data_file = R"(C:\Program Files (x86)\Microsoft\Edge\Edge.dat)";
+// Under HKEY_LOCAL_MACHINE; the reg tool gets them with "HKLM\" before.
+inline constexpr const char* active_setup_key =
+    R"(SOFTWARE\Microsoft\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE})";
+inline constexpr const char* browser_key = R"(SOFTWARE\WOW6432Node\Microsoft\Edge)";
 inline constexpr const char* edge_service_names[] = {"edgeupdate", "edgeupdatem"};
 inline constexpr const char* start_menu_shortcut =
     R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Microsoft Edge.lnk)";
