@@ -151,6 +151,11 @@ std::vector<std::string> split_crlf(std::string_view text)
     return pieces;
 }
 
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b)
+{
+    return ascii_lower(std::string(a)) == ascii_lower(std::string(b));
+}
+
 std::string ascii_lower(std::string text)
 {
     for (char& c : text) {

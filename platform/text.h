@@ -28,6 +28,10 @@ std::vector<std::string> split_crlf(std::string_view text);
 // case are matched against an ASCII pattern.
 std::string ascii_lower(std::string text);
 
+// Whether a and b are the same but for the case of A..Z: a registry key's or a folder's name
+// as Windows compares it, for names of ASCII letters.
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 // Lines at each line break: CR LF, a lone CR or a lone LF.
 std::vector<std::string> split_lines(std::string_view text);
 

@@ -29,7 +29,7 @@ std::vector<std::string> services_left(System& system)
     const auto services = system.machine_subkeys(services_key);
     for (const char* name : edge_service_names) {
         for (const auto& service : services) {
-            if (ascii_lower(service) == name) {
+            if (same_ignoring_ascii_case(service, name)) {
                 left.push_back(service);
                 break;
             }

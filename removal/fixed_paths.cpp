@@ -10,11 +10,6 @@ namespace {
 constexpr const char* fixed_program_files_x86 = R"(C:\Program Files (x86))";
 constexpr const char* fixed_windows_folder = R"(C:\Windows)";
 
-bool same_folder(const std::string& a, const std::string& b)
-{
-    return ascii_lower(a) == ascii_lower(b);
-}
-
 std::string folder_differs(const char* what, const std::string& found, const char* fixed)
 {
     if (found.empty())
@@ -30,9 +25,9 @@ std::optional<std::string> fixed_paths_differ(System& system)
     std::vector<std::string> differences;
     if (!layout.is_64_bit)
         differences.push_back("it runs 32-bit Windows, not 64-bit");
-    if (!same_folder(layout.program_files_x86, fixed_program_files_x86))
+    if (!same_ignoring_ascii_case(layout.program_files_x86, fixed_program_files_x86))
         differences.push_back(folder_differs("Program Files (x86)", layout.program_files_x86, fixed_program_files_x86));
-    if (!same_folder(layout.windows_folder, fixed_windows_folder))
+    if (!same_ignoring_ascii_case(layout.windows_folder, fixed_windows_folder))
         differences.push_back(folder_differs("Windows", layout.windows_folder, fixed_windows_folder));
     if (differences.empty())
         return std::nullopt;

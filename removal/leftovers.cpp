@@ -27,11 +27,6 @@ constexpr const char* webview_app = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 constexpr const char* updater_app = "{F3C4FE00-EFD5-403B-9569-398A20F1BA4A}";
 constexpr const char* registrations[] = {"Clients", "ClientState", "ClientStateMedium"};
 
-bool same_key_name(const std::string& a, const std::string& b)
-{
-    return ascii_lower(a) == ascii_lower(b);
-}
-
 // {8-4-4-4-12 hex digits}: how Windows Installer names a product's record.
 bool is_guid(const std::string& name)
 {
@@ -95,7 +90,7 @@ std::vector<std::string> unused_engine_folders(System& system)
 bool updater_serves_only_edge(System& system)
 {
     for (const auto& app : system.machine_subkeys(std::string(updater_key) + "\\Clients")) {
-        if (!same_key_name(app, browser_app) && !same_key_name(app, webview_app) && !same_key_name(app, updater_app))
+        if (!same_ignoring_ascii_case(app, browser_app) && !same_ignoring_ascii_case(app, webview_app) && !same_ignoring_ascii_case(app, updater_app))
             return false;
     }
     return true;
@@ -127,7 +122,7 @@ bool machine_key_exists(System& system, const std::string& subkey)
         return false;
     const auto name = subkey.substr(last + 1);
     for (const auto& key : system.machine_subkeys(subkey.substr(0, last))) {
-        if (same_key_name(key, name))
+        if (same_ignoring_ascii_case(key, name))
             return true;
     }
     return false;

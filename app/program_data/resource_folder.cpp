@@ -39,14 +39,20 @@ std::string read_whole(HANDLE file, const std::string& shown)
     }
 }
 
+// Whether what is open on file is a plain file, not a link or a folder.
+bool is_plain_file(HANDLE file)
+{
+    const auto facts = win32::facts_of(file);
+    return facts && !win32::is_directory(facts->attributes) && !win32::is_reparse_point(facts->attributes);
+}
+
 // What the plain file open on file holds. Nothing, with the thread's last error set, when it
 // could not be opened or a link or a folder stands there.
 std::optional<std::string> plain_file_bytes(const win32::UniqueHandle& file, const std::string& shown)
 {
     if (!file)
         return std::nullopt;
-    const auto facts = win32::facts_of(file.get());
-    if (!facts || win32::is_directory(facts->attributes) || win32::is_reparse_point(facts->attributes)) {
+    if (!is_plain_file(file.get())) {
         SetLastError(ERROR_CANT_ACCESS_FILE);
         return std::nullopt;
     }
@@ -82,9 +88,7 @@ std::optional<std::string> ResourceFolder::copy_in(const std::string& installer,
     const auto source = win32::open_exact(win32::exact_path(installer), GENERIC_READ | READ_CONTROL, win32::as_itself);
     if (!source)
         fail("Could not read " + installer, GetLastError());
-    const auto facts = win32::facts_of(source.get());
-    if (!facts || win32::is_directory(facts->attributes) || win32::is_reparse_point(facts->attributes) ||
-        !owner_trusted(source.get()))
+    if (!is_plain_file(source.get()) || !owner_trusted(source.get()))
         return std::nullopt;  // passed by, as the search passes a link by
     const std::string bytes = read_whole(source.get(), installer);
 

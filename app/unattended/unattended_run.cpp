@@ -6,8 +6,8 @@
 
 #include "platform/text.h"
 #include "removal/end_state.h"
-#include "removal/fixed_paths.h"
 #include "removal/end_state_summary.h"
+#include "removal/fixed_paths.h"
 #include "removal/log_entry.h"
 #include "removal/remove_edge.h"
 
