@@ -13,24 +13,46 @@
 namespace vexmoor {
 namespace {
 
-constexpr const char* profiles_folder = R"(C:\Users)";
 constexpr const char* desktop_shortcut_names[] = {"edge.lnk", "Microsoft Edge.lnk"};
 constexpr const char* system_folder = R"(C:\Windows\System32)";
 constexpr const char* system_apps_folder = R"(C:\Windows\SystemApps)";
 
+// Any user can open what this stage removes and hold it without delete sharing (their own
+// shortcuts, the data file, the Start Menu shortcut, the system executables), so no file that
+// will not go ends the run: it is named in red and the run goes on, so that no user keeps the
+// rest of the run from every PC. Read-only is cleared first.
+void write_not_removed(ProgressLog& log, const std::string& path)
+{
+    write_failed_detail(log, "Not removed: " + with_visible_escapes(path));
+}
+
 // Profiles, their desktops and ProgramData are the users' to write: a profile or Desktop that is
 // a link, or a shortcut name that is a folder or a link, is passed by as an absent one is; what
-// is removed is a plain file reached through plain folders, never what a link leads to. A user's
-// shortcut that is read-only still goes; one they hold open is left with a red line, so that no
-// user keeps the rest of the run from every PC.
+// is removed is a plain file reached through plain folders, never what a link leads to. A
+// profiles folder that cannot be listed (a user's program may hold it sharing nothing) is named
+// in red, and the rest of the stage goes on.
 void remove_shortcuts(System& system, ProgressLog& log)
 {
-    for (const auto& path : desktop_shortcut_paths(system)) {
-        if (system.remove_users_file(path) == Removal::not_removed)
-            write_failed_detail(log, "Not removed: " + with_visible_escapes(path));
+    std::vector<std::string> shortcuts;
+    try {
+        shortcuts = desktop_shortcut_paths(system);
+    } catch (const RunError& error) {
+        write_failed_detail(log, std::string("Not looked at: ") + profiles_folder + ": " + with_visible_escapes(error.what()));
     }
-    if (system.remove_plain_file(start_menu_shortcut))
+    for (const auto& path : shortcuts) {
+        if (system.remove_users_file(path) == Removal::not_removed)
+            write_not_removed(log, path);
+    }
+    switch (system.remove_users_file(start_menu_shortcut)) {
+    case Removal::removed:
         write_detail(log, std::string("File: ") + start_menu_shortcut);
+        break;
+    case Removal::not_removed:
+        write_not_removed(log, start_menu_shortcut);
+        break;
+    case Removal::passed_by:
+        break;
+    }
 }
 
 // Accounts by SID, never by name: a name read from the environment is whatever any process
@@ -62,7 +84,11 @@ void remove_system_executables(System& system, ProgressLog& log)
             system, quiet(console_tool(system, {"icacls", entry.path, "/inheritance:e", "/grant",
                                                 account + ":(OI)(CI)F", "/T", "/C"})));
         write_detail(log, "File: " + entry.path);
-        system.remove_file(entry.path);
+        try {
+            system.remove_file(entry.path);
+        } catch (const RunError&) {
+            write_not_removed(log, entry.path);
+        }
     }
 }
 
@@ -148,7 +174,8 @@ void for_each_edge_system_app_folder(System& system, const std::function<void(co
 
 void remove_files_and_folders(System& system, ProgressLog& log)
 {
-    system.remove_plain_file(edge_data_file);
+    if (system.remove_users_file(edge_data_file) == Removal::not_removed)
+        write_not_removed(log, edge_data_file);
     remove_shortcuts(system, log);
     remove_system_executables(system, log);
     remove_browser_key(system);

@@ -19,6 +19,7 @@ inline constexpr const char* active_setup_key =
     R"(SOFTWARE\Microsoft\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE})";
 inline constexpr const char* browser_key = R"(SOFTWARE\WOW6432Node\Microsoft\Edge)";
 inline constexpr const char* edge_service_names[] = {"edgeupdate", "edgeupdatem"};
+inline constexpr const char* profiles_folder = R"(C:\Users)";
 inline constexpr const char* start_menu_shortcut =
     R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Microsoft Edge.lnk)";
 

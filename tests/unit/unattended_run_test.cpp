@@ -5,6 +5,7 @@
 #include "app/unattended/unattended_run.h"
 #include "platform/run_error.h"
 #include "removal/remove_edge.h"
+#include "removal/finding.h"
 #include "removal/stages.h"
 #include "tests/unit/recording_log.h"
 #include "tests/unit/simulated_pc.h"
@@ -99,6 +100,55 @@ TEST(UnattendedRun, EndsWithOneWhenAFileWasLeftWithItsLineInTheLog)
     EXPECT_NE(outcome.text.find("Removing Other\r\n Not removed: " + task_file + "\r\n"), std::string::npos)
         << outcome.text;
     EXPECT_NE(outcome.text.find("\r\n\r\n\r\nFinished!\r\n"), std::string::npos);
+}
+
+// Any user's program can open these without delete sharing. The run still reaches its end, past
+// the system app folders, and its end state names each; once they are let go, a run takes them.
+TEST(UnattendedRun, FilesAUserHoldsAnywhereAreNamedAndTheNextRunTakesThem)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    const std::string held[] = {edge_data_file, start_menu_shortcut, R"(C:\Windows\System32\MicrosoftEdgeCP.exe)"};
+    for (const auto& path : held) {
+        pc.add_file(path);
+        pc.hold_open(path);
+    }
+    const std::string app_folder = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)";
+    pc.add_file(app_folder + R"(\MicrosoftEdge.exe)");
+
+    const auto outcome = run_quietly(pc);
+
+    EXPECT_EQ(outcome.code, exit_code::step_failed);
+    EXPECT_NE(outcome.text.find("\r\n\r\n\r\nFinished!\r\n"), std::string::npos) << outcome.text;
+    EXPECT_FALSE(pc.exists(app_folder));
+    const auto end_state = outcome.text.substr(outcome.text.find("Finished!"));
+    EXPECT_NE(end_state.find(" File: " + std::string(edge_data_file) + "\r\n"), std::string::npos) << end_state;
+    EXPECT_NE(end_state.find(" Shortcut: " + std::string(start_menu_shortcut) + "\r\n"), std::string::npos);
+    EXPECT_NE(end_state.find(" File: " + held[2] + "\r\n"), std::string::npos);
+    for (const auto& path : held)
+        EXPECT_NE(outcome.text.find(" Not removed: " + path + "\r\n"), std::string::npos) << path;
+
+    for (const auto& path : held)
+        pc.let_go(path);
+    const auto next = run_quietly(pc);
+    EXPECT_EQ(next.code, exit_code::success) << next.text;
+    for (const auto& path : held)
+        EXPECT_FALSE(pc.exists(path)) << path;
+}
+
+// C:\Users held sharing nothing: the shortcuts are not looked for, in red, and the run goes on to
+// its end; its end state says the folder was not looked at.
+TEST(UnattendedRun, AProfilesFolderThatCannotBeListedIsNamedAndTheRunGoesOn)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    pc.cannot_list(R"(C:\Users)");
+
+    const auto outcome = run_quietly(pc);
+
+    EXPECT_EQ(outcome.code, exit_code::step_failed);
+    EXPECT_NE(outcome.text.find("\r\nFinished!\r\n"), std::string::npos) << outcome.text;
+    EXPECT_NE(outcome.text.find("Not looked at:\r\n C:\\Users: "), std::string::npos) << outcome.text;
 }
 
 TEST(UnattendedRun, EndsWithTwoAndTheErrorAsTheLastLineWhenTheRunEndsEarly)
