@@ -85,12 +85,17 @@ void ResourceFolder::make()
 
 std::optional<std::string> ResourceFolder::copy_in(const std::string& installer, const std::string& name)
 {
+    // Users can read an installer, and so hold it open sharing nothing or take an oplock on it:
+    // one that cannot be opened or read is passed by, as a link is, and the next one tried.
     const auto source = win32::open_exact(win32::exact_path(installer), GENERIC_READ | READ_CONTROL, win32::as_itself);
-    if (!source)
-        fail("Could not read " + installer, GetLastError());
-    if (!is_plain_file(source.get()) || !owner_trusted(source.get()))
-        return std::nullopt;  // passed by, as the search passes a link by
-    const std::string bytes = read_whole(source.get(), installer);
+    if (!source || !is_plain_file(source.get()) || !owner_trusted(source.get()))
+        return std::nullopt;
+    std::string bytes;
+    try {
+        bytes = read_whole(source.get(), installer);
+    } catch (const RunError&) {
+        return std::nullopt;
+    }
 
     if (folder_.empty())
         make();

@@ -59,6 +59,21 @@ TEST(ResourceFolder, TakesAnInstallerOnlyFromAnOwnerTheRunTrusts)
     EXPECT_TRUE(present(*copy));
 }
 
+// Any user can read an installer, and so hold it open sharing nothing: it is passed by, not an
+// error, so that the run goes on to the next one; let go, it is taken.
+TEST(ResourceFolder, PassesByAnInstallerHeldSharingNothing)
+{
+    const Scratch scratch;
+    const std::string installer = scratch.file("setup.exe", "installer");
+    app::ResourceFolder folder;
+    const HANDLE held = CreateFileW(widen(installer).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    EXPECT_EQ(folder.copy_in(installer, "setup.exe"), std::nullopt);
+    CloseHandle(held);
+    EXPECT_TRUE(folder.copy_in(installer, "setup.exe"));
+}
+
 // A copy still in use when the program ends stays, folder and all, for a later run's sweep:
 // nothing is handed to Windows to delete by path at the next restart.
 TEST(ResourceFolder, LeavesACopyInUseAndItsFolderWithNothingForTheNextRestart)
