@@ -68,6 +68,12 @@ inline constexpr const char* test_world_marker = R"(C:\vexmoor-test-world)";
 inline constexpr const char* browser_installer =
     R"(C:\Program Files (x86)\Microsoft\Edge\Application\124.0.2478.80\Installer\setup.exe)";
 
+// How a time limit ends the simulated process: thrown from wherever the run was, past every
+// handler of the run's own, with the status the limit gave.
+struct ProcessEnded {
+    int status;
+};
+
 class SimulatedPc;
 // Answers one request for one program; throws StartError for a program that cannot start.
 using ToolHandler = std::function<ProcessResult(const ProcessRequest&, SimulatedPc&)>;
@@ -226,6 +232,8 @@ public:
     std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) override;
     std::optional<std::string> environment(const std::string& name) override;
     void pause(int seconds) override;
+    // At that time on the clock, unless the limit is gone by then: at_limit, then ProcessEnded.
+    std::unique_ptr<TimeLimit> limit_time(int seconds, std::function<int()> at_limit) override;
 
     struct Node;
     struct UserKey;

@@ -166,5 +166,60 @@ TEST(UnattendedRun, EndsWithTwoAndTheErrorAsTheLastLineWhenTheRunEndsEarly)
     EXPECT_EQ(outcome.text.find("Finished!"), std::string::npos);
 }
 
+// An installer that never ends keeps /quiet waiting for it: past 60 minutes in all the process
+// ends with 2, its log's last line saying where the run was. The window's run waits on.
+TEST(UnattendedRun, EndsWithTwoPastSixtyMinutesSayingWhereItWas)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    pc.installer.waited_seconds = 2 * 60 * 60;
+    std::string text;
+    PlainTextLog log([&](std::string_view piece) { text += piece; });
+
+    try {
+        run_unattended(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), true);
+        ADD_FAILURE() << "the run went past its limit";
+    } catch (const ProcessEnded& ended) {
+        EXPECT_EQ(ended.status, exit_code::ended_early);
+    }
+    EXPECT_EQ(pc.now(), unattended_time_limit_seconds);
+    EXPECT_TRUE(text.ends_with("\r\nRemoving WebView\r\nStopped after 60 minutes, at the step after: Removing WebView\r\n"))
+        << text;
+    log.write_line("written after the limit");
+    EXPECT_TRUE(text.ends_with("Removing WebView\r\n")) << "the limit's line stays the last";
+
+    SimulatedPc twin;
+    install_edge(twin);
+    twin.installer.waited_seconds = 2 * 60 * 60;
+    RecordingLog window;
+    EXPECT_NO_THROW(remove_edge(twin, window, copies_into(twin, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; }));
+    EXPECT_EQ(window.last_line(), "Finished!");
+}
+
+// A look kept waiting (a task listing that never ends) ends the same way; a run or look done in
+// time leaves no limit behind.
+TEST(UnattendedRun, TheCheckEndsPastSixtyMinutesTooAndALimitEndsWithItsRun)
+{
+    SimulatedPc pc;
+    pc.on_program("schtasks.exe", [](const ProcessRequest& request, SimulatedPc& machine) {
+        machine.advance(2 * 60 * 60);
+        return machine.default_tool(request);
+    });
+    std::string text;
+    PlainTextLog log([&](std::string_view piece) { text += piece; });
+    try {
+        check_unattended(pc, log, true);
+        ADD_FAILURE() << "the look went past its limit";
+    } catch (const ProcessEnded& ended) {
+        EXPECT_EQ(ended.status, exit_code::ended_early);
+    }
+    EXPECT_EQ(text, "Stopped after 60 minutes, looking at what is left of Edge\r\n");
+
+    SimulatedPc quick;
+    install_edge(quick);
+    EXPECT_EQ(run_quietly(quick).code, exit_code::success);
+    EXPECT_NO_THROW(quick.advance(2 * 60 * 60));
+}
+
 }  // namespace
 }  // namespace vexmoor::test
