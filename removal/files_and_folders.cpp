@@ -13,10 +13,6 @@
 namespace vexmoor {
 namespace {
 
-constexpr const char* desktop_shortcut_names[] = {"edge.lnk", "Microsoft Edge.lnk"};
-constexpr const char* system_folder = R"(C:\Windows\System32)";
-constexpr const char* system_apps_folder = R"(C:\Windows\SystemApps)";
-
 // Any user can open what this stage removes and hold it without delete sharing (their own
 // shortcuts, the data file, the Start Menu shortcut, the system executables), so no file that
 // will not go ends the run: it is named in red and the run goes on, so that no user keeps the
@@ -37,7 +33,7 @@ void remove_shortcuts(System& system, ProgressLog& log)
     try {
         shortcuts = desktop_shortcut_paths(system);
     } catch (const RunError& error) {
-        write_failed_detail(log, std::string("Not looked at: ") + profiles_folder + ": " + with_visible_escapes(error.what()));
+        write_failed_detail(log, "Not looked at: " + profiles_folder + ": " + with_visible_escapes(error.what()));
     }
     for (const auto& path : shortcuts) {
         if (system.remove_users_file(path) == Removal::not_removed)
@@ -45,7 +41,7 @@ void remove_shortcuts(System& system, ProgressLog& log)
     }
     switch (system.remove_users_file(start_menu_shortcut)) {
     case Removal::removed:
-        write_detail(log, std::string("File: ") + start_menu_shortcut);
+        write_detail(log, "File: " + start_menu_shortcut);
         break;
     case Removal::not_removed:
         write_not_removed(log, start_menu_shortcut);
@@ -96,7 +92,7 @@ void remove_browser_key(System& system)
 {
     if (system.exists(edge_install_marker))
         return;
-    auto request = console_tool(system, {"reg", "delete", std::string("HKLM\\") + browser_key, "/f"});
+    auto request = console_tool(system, {"reg", "delete", "HKLM\\" + browser_key, "/f"});
     request.out = Stream::discard;
     system.run(request);
 }
@@ -136,7 +132,7 @@ void remove_system_app_folders(System& system, ProgressLog& log)
 
 void remove_temp_folder(System& system)
 {
-    auto rmdir = shell_command(R"(rmdir /q /s "C:\Program Files (x86)\Microsoft\Temp")");
+    auto rmdir = shell_command("rmdir /q /s \"" + microsoft_temp_folder + "\"");
     rmdir.out = rmdir.err = Stream::discard;
     system.run(rmdir);
 }
@@ -148,7 +144,7 @@ std::vector<std::string> desktop_shortcut_paths(System& system)
     std::vector<std::string> paths;
     for (const auto& profile : system.list_folder(profiles_folder)) {
         for (const char* shortcut : desktop_shortcut_names)
-            paths.push_back(join_path(join_path(join_path(profiles_folder, profile.name), "Desktop"), shortcut));
+            paths.push_back(join_path(join_path(join_path(profiles_folder, profile.name), profile_desktop), shortcut));
     }
     return paths;
 }
@@ -157,7 +153,7 @@ std::vector<ScannedEntry> edge_system_executables(System& system)
 {
     auto entries = scan_folder(system, system_folder);
     std::erase_if(entries, [](const ScannedEntry& entry) {
-        return !entry.name.starts_with("MicrosoftEdge") || !entry.name.ends_with(".exe");
+        return !entry.name.starts_with(edge_name_prefix) || !entry.name.ends_with(system_executable_suffix);
     });
     return entries;
 }
@@ -166,7 +162,7 @@ void for_each_edge_system_app_folder(System& system, const std::function<void(co
 {
     walk_tree(system, system_apps_folder, [&](const WalkedFolder& folder) {
         for (const auto& name : folder.folders) {
-            if (name.starts_with("Microsoft.MicrosoftEdge"))
+            if (name.starts_with(system_app_folder_prefix))
                 act(join_path(folder.path, name));
         }
     });
