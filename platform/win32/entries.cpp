@@ -185,7 +185,9 @@ UniqueHandle open_exact(const std::wstring& exact, DWORD access, DWORD flags)
     ULONG options = (flags & FILE_FLAG_BACKUP_SEMANTICS) ? for_backup : non_directory_only;
     if (flags & FILE_FLAG_OPEN_REPARSE_POINT)
         options |= open_link_itself;
-    return nt_open(nullptr, L"\\??\\" + exact.substr(4), access, share_all, open_existing, options, nullptr);
+    // CreateFileW asks for the attributes with every open, and callers read them through it.
+    return nt_open(nullptr, L"\\??\\" + exact.substr(4), access | FILE_READ_ATTRIBUTES, share_all, open_existing,
+                   options, nullptr);
 }
 
 UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share, Intent intent)
