@@ -353,6 +353,7 @@ TEST(OpenStatus, CountsAnOpenThatWouldWaitOnAnOplockAsHeld)
         {0x00000000, OpenStatus::opened},  // STATUS_SUCCESS
         {0x00000108, OpenStatus::held},    // STATUS_OPLOCK_BREAK_IN_PROGRESS
         {0x00000103, OpenStatus::opened},  // STATUS_PENDING: no synchronous open gives it
+        {0x80000000, OpenStatus::failed},  // the first value of the warnings' range
         {0x80000005, OpenStatus::failed},  // STATUS_BUFFER_OVERFLOW, a warning
         {0xC0000043, OpenStatus::failed},  // STATUS_SHARING_VIOLATION: its own error says held
         {0xC0000034, OpenStatus::failed},  // STATUS_OBJECT_NAME_NOT_FOUND

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/unattended/unattended_run.h"
@@ -164,6 +165,45 @@ TEST(UnattendedRun, EndsWithTwoAndTheErrorAsTheLastLineWhenTheRunEndsEarly)
     ASSERT_GE(outcome.text.size(), last_line.size());
     EXPECT_EQ(outcome.text.substr(outcome.text.size() - last_line.size()), last_line) << outcome.text;
     EXPECT_EQ(outcome.text.find("Finished!"), std::string::npos);
+}
+
+// Where the run was, for the time limit's line: the last line with text, whichever way it came,
+// without the detail's leading space; and once that line is written nothing follows it.
+TEST(PlainTextLog, RemembersItsLastLineAndKeepsTheLimitsLineLast)
+{
+    const struct {
+        const char* what;
+        std::function<void(PlainTextLog&)> write;
+        const char* last;
+    } cases[] = {
+        {"nothing written", [](PlainTextLog&) {}, ""},
+        {"a detail line", [](PlainTextLog& log) { log.append(" Task: \\MicrosoftEdgeUpdateTaskMachineCore\n", ""); },
+         "Task: \\MicrosoftEdgeUpdateTaskMachineCore"},
+        {"an entry of several lines",
+         [](PlainTextLog& log) { log.append("\n\nFinished!\n", "green"); }, "Finished!"},
+        {"a piece whose last line is not its first",
+         [](PlainTextLog& log) { log.append("Removing Other\n Key: MicrosoftEdgeAutoLaunch_0F1E\n\n", ""); },
+         "Key: MicrosoftEdgeAutoLaunch_0F1E"},
+        {"a line of the run's own after an entry",
+         [](PlainTextLog& log) {
+             log.append("Removing Edge\n", "");
+             log.write_line("Left on this PC:");
+         },
+         "Left on this PC:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        PlainTextLog log([&](std::string_view piece) { text += piece; });
+        c.write(log);
+        EXPECT_EQ(log.last_line(), c.last);
+
+        log.end_with("Stopped");
+        log.append(" File: C:\\late\n", "");
+        log.write_line("late");
+        log.end_with("again");
+        EXPECT_TRUE(text.ends_with("Stopped\r\n")) << text;
+    }
 }
 
 // An installer that never ends keeps /quiet waiting for it: past 60 minutes in all the process
