@@ -74,14 +74,16 @@ void remove_scheduled_tasks(System& system, ProgressLog& log, bool updater_kept)
 // Any user may make folders under the task folder and put what they like in them: each file goes
 // through its own folder's held handle, never by a path a junction could be swapped into, and one
 // that a user holds open is left with a red line rather than keeping every later step from running.
-void remove_task_files(System& system, ProgressLog& log, bool updater_kept)
+RunOutcome remove_task_files(System& system, ProgressLog& log, bool updater_kept)
 {
+    RunOutcome outcome;
     walk_held_tree(system, task_folder, [&](HeldFolder& folder, const WalkedFolder& listing) {
         for (const auto& file : listing.files) {
             if (is_edge_task_file(file, updater_kept) && folder.remove_file(file) == Removal::not_removed)
-                write_failed_detail(log, "Not removed: " + with_visible_escapes(join_path(listing.path, file)));
+                report_not_removed(log, outcome, join_path(listing.path, file));
         }
     });
+    return outcome;
 }
 
 void remove_services(System& system, ProgressLog& log)
@@ -150,18 +152,19 @@ std::vector<std::string> edge_task_names(System& system)
     return names;
 }
 
-void remove_autostart_tasks_services(System& system, ProgressLog& log)
+RunOutcome remove_autostart_tasks_services(System& system, ProgressLog& log)
 {
     reg_delete(system, std::string("HKLM\\") + active_setup_key);
     for (const auto& reached : run_keys_reached(system))
         remove_run_values(log, reached);
     const bool updater_kept = updater_kept_for_webview(system);
     remove_scheduled_tasks(system, log, updater_kept);
-    remove_task_files(system, log, updater_kept);
+    const RunOutcome outcome = remove_task_files(system, log, updater_kept);
     if (updater_kept)
         write_detail(log, "Updater kept for WebView");
     else
         remove_services(system, log);
+    return outcome;
 }
 
 bool is_edge_task_file(const std::string& name, bool updater_kept)

@@ -321,24 +321,5 @@ TEST(EndState, ALookThatCannotBeFinishedEndsWithTwoAndSaysWhyLast)
     }
 }
 
-// Failure lines other than an uninstall's still make a quiet run end with 1, whatever is left.
-TEST(EndState, OnlyTheUninstallsFailureLineGivesWayToTheEndState)
-{
-    const struct {
-        const char* line;
-        bool beyond_uninstall;
-    } cases[] = {
-        {" Uninstall Failed!\n", false},
-        {" Not removed: C:\\Windows\\System32\\Tasks\\MicrosoftEdgeUpdateTaskMachineCore\n", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        PlainTextLog log([](std::string_view) {});
-        log.append(c.line, "red");
-        EXPECT_TRUE(log.failure_written());
-        EXPECT_EQ(log.failure_beyond_uninstall_written(), c.beyond_uninstall);
-    }
-}
-
 }  // namespace
 }  // namespace vexmoor::test

@@ -119,7 +119,8 @@ TEST(Leftovers, GoWithTheBrowserAndWhatTheWebViewNeedsStaysWhileItDoes)
         const bool webview_stays = c.webview != WebView::removed;
 
         const auto freed = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"),
-                                       [&] { return remove_webview; });
+                                       [&] { return remove_webview; })
+                               .bytes_freed;
 
         // On disk.
         std::vector<std::string> microsoft_left = {"EdgeCoreTools", "Temp2"};
@@ -185,7 +186,7 @@ TEST(Leftovers, ThatStayAreNamedByTheEndStateAndAHeldFileLetsTheRunGoOn)
     pc.hold_open(held);
     pc.cannot_delete_machine_key(uninstall + R"(\Microsoft Edge)");
 
-    const auto freed = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
+    const auto outcome = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
 
     const auto entries = log.entries();
     const auto at = std::find(entries.begin(), entries.end(), Entry{" Folder: " + edge_core + "\n", "", 1});
@@ -194,7 +195,8 @@ TEST(Leftovers, ThatStayAreNamedByTheEndStateAndAHeldFileLetsTheRunGoOn)
     EXPECT_EQ(*(at + 2), (Entry{" Folder: " + edge_webview + "\n", "", 1}));
     EXPECT_EQ(entries.back().text, "\n\nFinished!\n");
     EXPECT_EQ(below(pc, edge_core), std::vector<std::string>{"123.0.2420.65"});
-    EXPECT_EQ(freed, (200 + 200 + 180 + 210 + 20) * mb);
+    EXPECT_EQ(outcome.bytes_freed, (200 + 200 + 180 + 210 + 20) * mb);
+    EXPECT_EQ(outcome.not_removed, std::vector<std::string>{held});
 
     EXPECT_EQ(edge_left(pc, true).left, (std::vector<Leftover>{
                                        {"Folder", edge_core},
@@ -211,9 +213,9 @@ TEST(Leftovers, AreLeftAloneWhileTheBrowserIsThere)
     install_edge(pc);
     pc.installer.browser_gone_after = std::nullopt;
 
-    const auto freed = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
+    const auto outcome = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
 
-    EXPECT_EQ(freed, 0u);
+    EXPECT_EQ(outcome.bytes_freed, 0u);
     EXPECT_EQ(below(pc, edge_core).size(), 5u);
     EXPECT_TRUE(pc.has_machine_key(update_key + R"(\Clients\)" + browser_app));
     EXPECT_TRUE(pc.has_machine_key(uninstall + R"(\Microsoft Edge)"));

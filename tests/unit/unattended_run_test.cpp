@@ -101,6 +101,30 @@ TEST(UnattendedRun, EndsWithOneWhenAFileWasLeftWithItsLineInTheLog)
     EXPECT_NE(outcome.text.find("\r\n\r\n\r\nFinished!\r\n"), std::string::npos);
 }
 
+// The code is the run's own account of what it left, not the look's: a program that held a file
+// and then took it away itself leaves nothing to see, yet the run did not remove it.
+TEST(UnattendedRun, EndsWithOneForAFileTheRunLeftThoughTheLookNoLongerFindsIt)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    const std::string task_file = R"(C:\Windows\System32\Tasks\MicrosoftEdgeUpdateTaskMachineUA)";
+    pc.add_file(task_file);
+    pc.hold_open(task_file);
+    pc.add_folder(R"(C:\Elsewhere)");
+    std::string text;
+    PlainTextLog log([&](std::string_view piece) {
+        text += piece;
+        if (piece.find("Finished!") != std::string_view::npos)
+            pc.move(task_file, R"(C:\Elsewhere\MicrosoftEdgeUpdateTaskMachineUA)");
+    });
+
+    const int code = run_unattended(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), true);
+
+    EXPECT_EQ(code, exit_code::step_failed);
+    EXPECT_TRUE(text.ends_with("Finished!\r\n\r\nNothing of Edge is left on this PC.\r\nDisk space freed: 0.0 MB\r\n"))
+        << text;
+}
+
 TEST(UnattendedRun, EndsWithTwoAndTheErrorAsTheLastLineWhenTheRunEndsEarly)
 {
     SimulatedPc pc;
