@@ -1,5 +1,6 @@
 // What starts Edge again behind the user's back: its Active Setup entry, its Run values, its
 // scheduled tasks and their files, and its two update services with their registry keys.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,17 +32,27 @@ void reg_delete(System& system, const std::string& key)
     system.run(console_tool(system, {"reg", "delete", key, "/f"}));
 }
 
-// Task Scheduler keeps each task as a file under the task folder, named as the task: no name
-// holds a character that no file name can. Such a character in a listed name is what the ANSI
-// code page made of one it could not carry ('?') or mapped to its nearest look-alike (a fullwidth
-// quote to '"', a fullwidth colon to ':'): the name is not the task's, and may be another's.
-bool could_be_task_name(const std::string& name)
+// The scheduler keeps each task as a file at the task's path below the task folder. The listing
+// is printed in the ANSI code page, which carries a character it lacks as '?' or as its nearest
+// look-alike: a fullwidth backslash as '\', a fullwidth full stop as '.', a fullwidth quote as
+// '"'. A listed name is taken as a task's only when it is the path of a file the walk found
+// there, so that such a name, which may be another task's path or climb into one, names nothing.
+// The walk is the task files' own: no junction, no folder a user made.
+std::vector<std::string> task_file_paths(System& system)
 {
-    for (const char c : name) {
-        if (std::string_view(R"("*/:<>?|)").find(c) != std::string_view::npos)
-            return false;
-    }
-    return true;
+    std::vector<std::string> paths;
+    const std::string_view top = task_folder;
+    walk_held_tree(system, task_folder, [&](HeldFolder&, const WalkedFolder& listing) {
+        const std::string below = listing.path.substr(top.size());
+        for (const auto& file : listing.files)
+            paths.push_back(below + "\\" + file);
+    });
+    return paths;
+}
+
+bool is_task_file_path(const std::vector<std::string>& paths, const std::string& name)
+{
+    return std::ranges::any_of(paths, [&](const std::string& path) { return same_ignoring_ascii_case(path, name); });
 }
 
 // Any failure here ends this block quietly; a missing Run key, the usual case, is none.
@@ -139,6 +150,7 @@ std::vector<std::string> edge_task_names(System& system)
     const auto header = lines.empty() ? std::nullopt : quoted_csv_fields(lines.front());
     if (!header)
         return names;
+    const auto files = task_file_paths(system);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         // A task's name is whatever its creator chose, and the code page may have turned some of
         // its characters into quotes and commas: a line that is not one task's fields is not read.
@@ -146,7 +158,7 @@ std::vector<std::string> edge_task_names(System& system)
         if (!fields || fields->size() != header->size())
             continue;
         const std::string& name = fields->front();
-        if (could_be_task_name(name) && name.find("MicrosoftEdge") != std::string::npos)
+        if (name.find("MicrosoftEdge") != std::string::npos && is_task_file_path(files, name))
             names.push_back(name);
     }
     return names;

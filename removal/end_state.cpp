@@ -105,12 +105,18 @@ EndState edge_left(System& system, bool webview_counts)
             not_looked_at.push_back({with_visible_escapes(reached.shown), with_visible_escapes(error.what())});
         }
     }
+    std::vector<std::string> tasks;
     for (const auto& name : edge_task_names(system)) {
-        if (!(updater_kept && is_updater_task(name)))
+        if (!(updater_kept && is_updater_task(name))) {
             add("Task", name);
+            tasks.push_back(task_folder + name);
+        }
     }
-    for (const auto& path : task_files_left(system, updater_kept))
-        add("File", path);
+    // A task's own file is named by the task's line.
+    for (const auto& path : task_files_left(system, updater_kept)) {
+        if (std::ranges::none_of(tasks, [&](const std::string& task) { return same_ignoring_ascii_case(task, path); }))
+            add("File", path);
+    }
     if (!updater_kept) {
         for (const auto& name : services_left(system))
             add("Service", name);

@@ -94,11 +94,14 @@ TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
         // The query still lists it after both removal commands, as when Remove-AppxPackage keeps one.
         {"a package left", [](SimulatedPc& pc) { pc.set_package_query({package + "\r\n", 0}); }, true,
          exit_code::step_failed, "\r\nLeft on this PC:\r\n Store package: " + package + "\r\n"},
-        {"a task left",
+        // Its file is named by the task's line.
+        {"a task left with its file",
          [](SimulatedPc& pc) {
              pc.set_task_listing({"\"TaskName\",\"Next Run Time\",\"Status\"\r\n"
                                   "\"\\MicrosoftEdgeUpdateTaskMachineUA\",\"N/A\",\"Ready\"\r\n",
                                   0});
+             pc.add_file(R"(C:\Windows\System32\Tasks\MicrosoftEdgeUpdateTaskMachineUA)");
+             pc.hold_open(R"(C:\Windows\System32\Tasks\MicrosoftEdgeUpdateTaskMachineUA)");
          },
          true, exit_code::step_failed, "\r\nLeft on this PC:\r\n Task: \\MicrosoftEdgeUpdateTaskMachineUA\r\n"},
         {"a Run value left", [](SimulatedPc& pc) { pc.cannot_delete_value(run_key, "MicrosoftEdgeAutoLaunch_0F1E"); },

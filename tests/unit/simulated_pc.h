@@ -171,6 +171,7 @@ public:
     // A service, with its key under SYSTEM\CurrentControlSet\Services; sc delete takes both.
     void add_service(const std::string& name);
     bool has_service(const std::string& name) const;
+    // A task, and its file at its path below the task folder, as the scheduler keeps one.
     void add_task(const std::string& name);
     std::vector<std::string> tasks() const { return tasks_; }
     // What "schtasks /query /fo csv" prints; by default a header and one line per task.
