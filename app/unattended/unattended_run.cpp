@@ -47,7 +47,7 @@ int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts, st
     else
         write_space_left(log, edge_left_on_disk(system));
     if (summed_up)
-        log.write_line(end_state_summary(found.left));
+        log.write_line(end_state_summary(found));
     // A place not looked at says nothing of what is left: the code is of what was seen.
     return found.left.empty() ? exit_code::success : exit_code::step_failed;
 }

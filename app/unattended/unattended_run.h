@@ -47,8 +47,9 @@ private:
 int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview);
 
 // Only the look at what is left, into log, then the line that sums it up ("No Edge left", "Edge
-// left: 3 (Browser, Task, Service)"): success when nothing is, step_failed when something is,
-// ended_early with the error as the log's last line when the look cannot be finished.
+// left: 3 (Browser, Task, Service)", "No Edge left in the places looked at (1 not looked at)"):
+// success when nothing is seen, step_failed when something is, ended_early with the error as the
+// log's last line when the look cannot be finished.
 int check_unattended(System& system, PlainTextLog& log, bool webview_counts);
 
 }  // namespace vexmoor

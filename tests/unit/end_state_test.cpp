@@ -264,7 +264,7 @@ TEST(EndState, NamesEachRunKeyItCouldNotLookAtAndSaysNothingLeftOnlyOfWhatItSaw)
          "Nothing of Edge is left in the places looked at.\r\n"
          "Not looked at:\r\n " + hku_run + ": cannot open registry key HKEY_USERS\\" + user + "\\" + run_key +
              ": Access is denied.\r\n",
-         "No Edge left"},
+         "No Edge left in the places looked at (1 not looked at)"},
         {"a value that cannot be read, beside what is left",
          [&](SimulatedPc& pc) {
              pc.add_file(edge_install_marker);
