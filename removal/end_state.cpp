@@ -152,10 +152,7 @@ EndState edge_left(System& system, bool webview_counts)
 
 std::uint64_t edge_left_on_disk(System& system)
 {
-    std::uint64_t bytes = 0;
-    for (const auto& folder : edge_leftover_folders(system))
-        bytes += system.tree_size(folder);
-    return bytes;
+    return system.freeable_size(edge_leftover_folders(system));
 }
 
 std::string disk_space(std::uint64_t bytes)

@@ -227,7 +227,31 @@ TEST(DiskSpace, ReadsInMegabytesThenGigabytes)
     EXPECT_EQ(disk_space(0), "0.0 MB");
     EXPECT_EQ(disk_space(412 * mb + mb / 4), "412.3 MB");  // half up
     EXPECT_EQ(disk_space(1023 * mb), "1023.0 MB");
+    EXPECT_EQ(disk_space(1024 * mb), "1.00 GB");
     EXPECT_EQ(disk_space(1300 * mb), "1.27 GB");
+}
+
+// A file is one file however many names it has (hard links: Windows's component store links the
+// same engine into several folders). Both figures count it once, by its file ID, and only when
+// removing those folders takes its last name: one also linked from a user's folder frees nothing.
+TEST(DiskSpace, CountsEachFileOnceAndOnlyWhatRemovingTheFoldersFrees)
+{
+    SimulatedPc pc;
+    RecordingLog log;
+    pc.add_file(edge + R"(\Application\124.0.2478.80\msedge.dll)", 100 * mb);
+    pc.add_hard_link(edge + R"(\Application\124.0.2478.80\msedge copy.dll)", edge + R"(\Application\124.0.2478.80\msedge.dll)");
+    pc.add_hard_link(edge_core + R"(\124.0.2478.80\msedge.dll)", edge + R"(\Application\124.0.2478.80\msedge.dll)");
+    pc.add_file(edge_core + R"(\124.0.2478.80\icudtl.dat)", 10 * mb);
+    pc.add_file(edge_core + R"(\124.0.2478.80\resources.pak)", 7 * mb);
+    pc.add_hard_link(R"(C:\Users\Bob\Documents\resources.pak)", edge_core + R"(\124.0.2478.80\resources.pak)");
+
+    EXPECT_EQ(edge_left_on_disk(pc), 110 * mb);
+
+    const auto outcome = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
+
+    EXPECT_EQ(outcome.bytes_freed, 110 * mb);
+    EXPECT_TRUE(pc.exists(R"(C:\Users\Bob\Documents\resources.pak)"));
+    EXPECT_EQ(edge_left_on_disk(pc), 0u);
 }
 
 // --- Edge installed from Microsoft's MSI ---

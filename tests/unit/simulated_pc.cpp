@@ -19,7 +19,12 @@ struct SimulatedPc::Node : std::enable_shared_from_this<SimulatedPc::Node> {
     bool unlistable = false;
     bool unremovable = false;
     bool held_open = false;
-    bool read_only = false;
+    // What all of a file's names share: hard links are one file under several names.
+    struct File {
+        bool read_only = false;
+        int names = 1;
+    };
+    std::shared_ptr<File> file = std::make_shared<File>();
     std::uint64_t size = 0;
     std::vector<std::shared_ptr<Node>> children;
 };
@@ -408,7 +413,33 @@ void SimulatedPc::set_read_only(const std::string& path)
     Node* node = find(path, false);
     if (node == nullptr || node->kind != EntryKind::file)
         throw std::logic_error("no such file in the simulated PC: " + path);
-    node->read_only = true;
+    node->file->read_only = true;
+}
+
+bool SimulatedPc::is_held_open(const std::string& path)
+{
+    const Node* node = find(path, false);
+    return node != nullptr && node->held_open;
+}
+
+void SimulatedPc::let_go(const std::string& path)
+{
+    Node* node = find(path, false);
+    if (node == nullptr || node->kind != EntryKind::file)
+        throw std::logic_error("no such file in the simulated PC: " + path);
+    node->held_open = false;
+}
+
+void SimulatedPc::add_hard_link(const std::string& path, const std::string& existing)
+{
+    Node* file = find(existing, false);
+    if (file == nullptr || file->kind != EntryKind::file)
+        throw std::logic_error("no such file in the simulated PC: " + existing);
+    Node* link = add(path, EntryKind::file, {});
+    link->file = file->file;
+    link->index = file->index;
+    link->size = file->size;
+    ++link->file->names;
 }
 
 void SimulatedPc::move(const std::string& from, const std::string& to)
@@ -522,8 +553,9 @@ void SimulatedPc::remove_file(const std::string& path)
     const Node& node = *parent->children[at];
     if (node.held_open)
         throw RunError("DeleteFileW " + path + ": The process cannot access the file because it is being used by another process.");
-    if (node.kind != EntryKind::file || node.unremovable || node.read_only)
+    if (node.kind != EntryKind::file || node.unremovable || node.file->read_only)
         throw RunError("DeleteFileW " + path + ": Access is denied.");
+    --node.file->names;
     parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(at));
     journal_.push_back("remove " + path);
 }
@@ -553,12 +585,14 @@ Removal SimulatedPc::remove_child(Node& folder, const std::string& path, const s
     if (at == folder.children.size() || folder.children[at]->kind != EntryKind::file)
         return Removal::passed_by;
     Node& file = *folder.children[at];
-    if (file.read_only && clear_read_only) {
-        file.read_only = false;
+    // Through one of several names, the attribute is the other names' too: it stays.
+    if (file.file->read_only && clear_read_only && file.file->names == 1) {
+        file.file->read_only = false;
         journal_.push_back("clear read-only " + path);
     }
-    if (file.unremovable || file.held_open || file.read_only)
+    if (file.unremovable || file.held_open || file.file->read_only)
         return Removal::not_removed;
+    --file.file->names;
     folder.children.erase(folder.children.begin() + static_cast<std::ptrdiff_t>(at));
     journal_.push_back("remove " + path);
     return Removal::removed;
@@ -606,7 +640,9 @@ bool SimulatedPc::is_plain_file(const std::string& path)
 CopyInstaller copies_into(SimulatedPc& pc, const std::string& folder)
 {
     return [&pc, folder](const std::string& installer, const std::string& name) -> std::optional<std::string> {
-        if (!pc.is_file(installer) || !is_trusted_owner_for_run(pc.owner_of(installer), pc.account_sid()))
+        // One that cannot be opened or read (held sharing nothing) is passed by as well.
+        if (!pc.is_file(installer) || !is_trusted_owner_for_run(pc.owner_of(installer), pc.account_sid()) ||
+            pc.is_held_open(installer))
             return std::nullopt;
         const std::string copy = join_path(folder, name);
         pc.add_file(copy);
@@ -699,11 +735,11 @@ void SimulatedPc::remove_counted(Node& parent, const std::string& path, std::siz
     }
     if (stays)
         return;
-    if (node.unremovable || node.held_open) {
+    if (node.unremovable || node.held_open || (node.file->read_only && node.file->names > 1)) {
         removal.not_removed.push_back(path);
         return;
     }
-    if (node.kind == EntryKind::file)
+    if (node.kind == EntryKind::file && --node.file->names == 0)
         removal.bytes_freed += node.size;
     parent.children.erase(parent.children.begin() + static_cast<std::ptrdiff_t>(child));
     journal_.push_back("remove " + path);
@@ -722,22 +758,33 @@ TreeRemoval SimulatedPc::remove_tree_counted(const std::string& path)
     return removal;
 }
 
-std::uint64_t SimulatedPc::tree_size(const std::string& path)
+std::uint64_t SimulatedPc::freeable_size(const std::vector<std::string>& folders)
 {
-    const Node* top = find(path, false);
-    if (top == nullptr || top->kind != EntryKind::folder)
-        return 0;
-    std::uint64_t total = 0;
-    std::vector<const Node*> pending{top};
-    while (!pending.empty()) {
-        const Node* node = pending.back();
-        pending.pop_back();
-        for (const auto& child : node->children) {
-            if (child->kind == EntryKind::file)
-                total += child->size;
-            else if (child->kind == EntryKind::folder)
-                pending.push_back(child.get());
+    // Each file's names found below the folders, by the file they name.
+    std::map<const Node::File*, std::pair<std::uint64_t, int>> found;
+    for (const auto& path : folders) {
+        const Node* top = find(path, false);
+        if (top == nullptr || top->kind != EntryKind::folder)
+            continue;
+        std::vector<const Node*> pending{top};
+        while (!pending.empty()) {
+            const Node* node = pending.back();
+            pending.pop_back();
+            for (const auto& child : node->children) {
+                if (child->kind == EntryKind::file) {
+                    auto& [size, names] = found[child->file.get()];
+                    size = child->size;
+                    ++names;
+                } else if (child->kind == EntryKind::folder) {
+                    pending.push_back(child.get());
+                }
+            }
         }
+    }
+    std::uint64_t total = 0;
+    for (const auto& [file, size_and_names] : found) {
+        if (size_and_names.second >= file->names)
+            total += size_and_names.first;
     }
     return total;
 }

@@ -99,6 +99,13 @@ public:
     std::string owner_of(const std::string& path);
     // Another program holds the file open without sharing delete: nothing removes it meanwhile.
     void hold_open(const std::string& path);
+    bool is_held_open(const std::string& path);
+    // The program lets go of a file hold_open held.
+    void let_go(const std::string& path);
+    // A second name for the file at existing (a hard link): one file, its attributes, size and
+    // FileId shared by its names. Read-only cannot be cleared through one name without changing
+    // it for the others, so the run clears it through none.
+    void add_hard_link(const std::string& path, const std::string& existing);
     // A read-only file: Windows removes none until the attribute is cleared.
     void set_read_only(const std::string& path);
     // Moves the entry at from (itself, never a link's target) to the path to, as it is.
@@ -208,7 +215,7 @@ public:
     void remove_empty_folder(const std::string& path) override;
     void remove_tree(const std::string& path) override;
     TreeRemoval remove_tree_counted(const std::string& path) override;
-    std::uint64_t tree_size(const std::string& path) override;
+    std::uint64_t freeable_size(const std::vector<std::string>& folders) override;
     void take_ownership(const std::string& path) override;
     std::string account_sid() override { return account_sid_; }
     void create_machine_key(const std::string& subkey) override;
@@ -280,8 +287,8 @@ private:
 };
 
 // Copies an installer into folder on pc, as the program's resource folder does: the copy is a
-// file there and "copy FROM to TO" goes to the journal. Passes by what is no plain file or has an
-// owner the run does not trust, as the resource folder does.
+// file there and "copy FROM to TO" goes to the journal. Passes by what is no plain file, has an
+// owner the run does not trust or is held open sharing nothing, as the resource folder does.
 CopyInstaller copies_into(SimulatedPc& pc, const std::string& folder);
 
 }  // namespace vexmoor::test
