@@ -266,6 +266,8 @@ TEST(ScheduledTasks, PassesByLinesANameForgedAfterTheCodePageMappedIt)
         std::string line;
     } cases[] = {
         {"quote, comma, quote: a field more", R"("\Contoso Agent","MicrosoftEdge","N/A","Ready")"},
+        {"a field more, the first holding Edge's name",
+         R"("\MicrosoftEdgeUpdateTaskMachineCore","Contoso Agent","N/A","Ready")"},
         {"quote and comma: an unquoted field", R"("\Contoso Agent",MicrosoftEdge","N/A","Ready")"},
         {"two quotes: a quote in the name", R"("\Contoso Agent"",""MicrosoftEdge","N/A","Ready")"},
         {"a character the code page lacks", R"("\Contoso Agent? MicrosoftEdge","N/A","Ready")"},
@@ -278,6 +280,7 @@ TEST(ScheduledTasks, PassesByLinesANameForgedAfterTheCodePageMappedIt)
         SimulatedPc pc;
         RecordingLog log;
         pc.add_task(R"(\Contoso Agent)");
+        pc.add_file(tasks + R"(\MicrosoftEdgeUpdateTaskMachineCore)");
         pc.set_task_listing({header + R"("\Contoso Agent","N/A","Ready")" + "\r\n" + c.line + "\r\n", 0});
 
         remove_autostart_tasks_services(pc, log);

@@ -157,6 +157,30 @@ TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
     }
 }
 
+// A leftover folder that holds a few files names them: after a run, those are what some program
+// held. One that holds more is named alone, however many more.
+TEST(EndState, NamesALeftoverFoldersFilesOnlyWhenItHoldsThreeOrFewer)
+{
+    const std::string edge_core = R"(C:\Program Files (x86)\Microsoft\EdgeCore)";
+    const std::vector<std::string> files = {
+        edge_core + R"(\124.0.2478.80\msedge.dll)", edge_core + R"(\124.0.2478.80\msedge_elf.dll)",
+        edge_core + R"(\Optimized\msedge.dll)",     edge_core + R"(\Zz\icudtl.dat)",
+        edge_core + R"(\Zz\resources.pak)",
+    };
+    for (const std::size_t count : {1u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(std::to_string(count) + " files");
+        SimulatedPc pc;
+        std::vector<Leftover> left = {{"Folder", edge_core}};
+        for (std::size_t i = 0; i < count; ++i) {
+            pc.add_file(files[i]);
+            if (count <= 3)
+                left.push_back({"File", files[i]});
+        }
+
+        EXPECT_EQ(edge_left(pc, true).left, left);
+    }
+}
+
 // Beside what the browser's own stages leave: the updater's data, the Active Setup entry, the
 // task files, the data file and the keys, each under its own kind, as the log shows it.
 TEST(EndState, NamesWhatTheLaterStagesRemoveEachUnderItsKind)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,64 @@ TEST(Leftovers, ThatStayAreNamedByTheEndStateAndAHeldFileLetsTheRunGoOn)
                                        {"Key", "HKLM\\" + uninstall + R"(\Microsoft Edge)"},
                                    }));
     EXPECT_EQ(edge_left_on_disk(pc), 190 * mb);
+}
+
+// Only a folder is an engine version or a leftover folder: a file or a link named as one is no
+// folder of Edge's, and what a junction leads to is no part of EdgeCore. A file named as a version
+// in the WebView's folder is no version the WebView runs.
+TEST(Leftovers, AreFoldersOnlyNeverAFileOrALinkNamedAsOne)
+{
+    const std::string versioned = "126.0.2592.56";
+    const struct {
+        const char* what;
+        std::function<void(SimulatedPc&)> set_up;
+    } cases[] = {
+        {"a file named as a version in EdgeCore", [&](SimulatedPc& pc) { pc.add_file(edge_core + "\\" + versioned); }},
+        {"a junction named as a version in EdgeCore",
+         [&](SimulatedPc& pc) {
+             pc.add_file(R"(C:\Users\Bob\Documents\taxes.xlsx)");
+             pc.add_junction(edge_core + "\\" + versioned, R"(C:\Users\Bob\Documents)");
+         }},
+        {"a file named as a version in the WebView's folder",
+         [](SimulatedPc& pc) { pc.add_file(std::string(edge_webview_folder) + R"(\123.0.2420.65)"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc pc;
+        RecordingLog log;
+        install_edge(pc);
+        c.set_up(pc);
+
+        EXPECT_EQ(edge_leftover_folders(pc), (std::vector<std::string>{edge, edge_core + R"(\123.0.2420.65)",
+                                                                       edge_core + R"(\124.0.2478.80)"}));
+        remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return false; });
+
+        EXPECT_EQ(pc.exists(edge_core + "\\" + versioned), std::string(c.what).find("EdgeCore") != std::string::npos);
+        EXPECT_TRUE(pc.exists(R"(C:\Users\Bob\Documents\taxes.xlsx)") ||
+                    std::string(c.what).find("junction") == std::string::npos);
+        EXPECT_EQ(log.text().find(versioned), std::string::npos);
+    }
+}
+
+// A file where Edge's folder, EdgeCore, the WebView's folder or Edge Update's belongs is no folder
+// of theirs: it is left, and no line names it.
+TEST(Leftovers, AFileWhereALeftoverFolderBelongsIsNoLeftover)
+{
+    for (const auto& folder : {edge, edge_core, edge_webview, edge_update}) {
+        SCOPED_TRACE(folder);
+        SimulatedPc pc;
+        RecordingLog log;
+        pc.add_file(folder);
+
+        EXPECT_EQ(edge_leftover_folders(pc), std::vector<std::string>{});
+        const auto outcome =
+            remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
+
+        EXPECT_TRUE(pc.is_file(folder));
+        EXPECT_EQ(log.text().find(" Folder: " + folder), std::string::npos);
+        EXPECT_TRUE(outcome.not_removed.empty());
+        EXPECT_EQ(edge_left(pc, true).left, std::vector<Leftover>{});
+    }
 }
 
 TEST(Leftovers, AreLeftAloneWhileTheBrowserIsThere)
