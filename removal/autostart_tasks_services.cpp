@@ -21,12 +21,6 @@
 namespace vexmoor {
 namespace {
 
-constexpr const char* run_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
-constexpr const char* service_keys[] = {
-    R"(HKLM\SYSTEM\CurrentControlSet\Services\edgeupdate)",
-    R"(HKLM\SYSTEM\CurrentControlSet\Services\edgeupdatem)",
-};
-
 void reg_delete(System& system, const std::string& key)
 {
     system.run(console_tool(system, {"reg", "delete", key, "/f"}));
@@ -105,8 +99,8 @@ void remove_services(System& system, ProgressLog& log)
         if (system.run(request).exit_status == 0)
             write_detail(log, std::string("Service: ") + name);
     }
-    for (const char* key : service_keys)
-        reg_delete(system, key);
+    for (const char* name : edge_service_names)
+        reg_delete(system, "HKLM\\" + services_key + "\\" + name);
 }
 
 }  // namespace
@@ -114,7 +108,7 @@ void remove_services(System& system, ProgressLog& log)
 std::vector<RunKey> run_keys_reached(System& system)
 {
     std::vector<RunKey> keys = {
-        {std::string("HKCU\\") + run_key, [&system] { return system.open_user_key(run_key); }}};
+        {"HKCU\\" + run_key, [&system] { return system.open_user_key(run_key); }}};
     // SYSTEM has no user of its own: every logged-on user's too.
     if (runs_as_system(system)) {
         for (const auto& user : logged_on_users(system)) {
@@ -131,7 +125,7 @@ std::vector<std::string> edge_run_value_names(OpenKey& key)
     const auto count = key.value_count();
     for (std::uint32_t i = 0; i < count; ++i) {
         auto name = key.value_name(i);
-        if (name.starts_with("MicrosoftEdge"))
+        if (name.starts_with(edge_name_prefix))
             names.push_back(std::move(name));
     }
     return names;
@@ -158,7 +152,7 @@ std::vector<std::string> edge_task_names(System& system)
         if (!fields || fields->size() != header->size())
             continue;
         const std::string& name = fields->front();
-        if (name.find("MicrosoftEdge") != std::string::npos && is_task_file_path(files, name))
+        if (name.find(edge_name_prefix) != std::string::npos && is_task_file_path(files, name))
             names.push_back(name);
     }
     return names;
@@ -166,7 +160,7 @@ std::vector<std::string> edge_task_names(System& system)
 
 RunOutcome remove_autostart_tasks_services(System& system, ProgressLog& log)
 {
-    reg_delete(system, std::string("HKLM\\") + active_setup_key);
+    reg_delete(system, "HKLM\\" + active_setup_key);
     for (const auto& reached : run_keys_reached(system))
         remove_run_values(log, reached);
     const bool updater_kept = updater_kept_for_webview(system);
@@ -181,7 +175,7 @@ RunOutcome remove_autostart_tasks_services(System& system, ProgressLog& log)
 
 bool is_edge_task_file(const std::string& name, bool updater_kept)
 {
-    return name.starts_with("MicrosoftEdge") && !(updater_kept && is_updater_task(name));
+    return name.starts_with(edge_name_prefix) && !(updater_kept && is_updater_task(name));
 }
 
 }  // namespace vexmoor

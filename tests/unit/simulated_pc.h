@@ -99,9 +99,6 @@ public:
     std::string owner_of(const std::string& path);
     // Another program holds the file open without sharing delete: nothing removes it meanwhile.
     void hold_open(const std::string& path);
-    bool is_held_open(const std::string& path);
-    // The program lets go of a file hold_open held.
-    void let_go(const std::string& path);
     // A second name for the file at existing (a hard link): one file, its attributes, size and
     // FileId shared by its names. Read-only cannot be cleared through one name without changing
     // it for the others, so the run clears it through none.
@@ -287,8 +284,8 @@ private:
 };
 
 // Copies an installer into folder on pc, as the program's resource folder does: the copy is a
-// file there and "copy FROM to TO" goes to the journal. Passes by what is no plain file, has an
-// owner the run does not trust or is held open sharing nothing, as the resource folder does.
+// file there and "copy FROM to TO" goes to the journal. Passes by what is no plain file or has an
+// owner the run does not trust, as the resource folder does.
 CopyInstaller copies_into(SimulatedPc& pc, const std::string& folder);
 
 }  // namespace vexmoor::test
