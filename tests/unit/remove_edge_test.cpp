@@ -185,6 +185,12 @@ TEST_F(RemoveEdge, GivesItsFailuresByKindAndTheFilesItLeft)
         std::vector<std::string> not_removed;
     } cases[] = {
         {"nothing failed", [](SimulatedPc&) {}, false, false, {}},
+        {"nothing there to fail",
+         [](SimulatedPc& machine) {
+             machine.remove_file(edge_install_marker);
+             machine.remove_tree(edge_webview_folder);
+         },
+         false, false, {}},
         {"the browser's uninstall", [](SimulatedPc& machine) { machine.installer.browser_gone_after = std::nullopt; },
          true, false, {}},
         {"the WebView's uninstall", [](SimulatedPc& machine) { machine.installer.removes_webview = false; }, false,

@@ -125,6 +125,20 @@ TEST(UnattendedRun, EndsWithOneForAFileTheRunLeftThoughTheLookNoLongerFindsIt)
         << text;
 }
 
+// The space line is the run's own count of what its removals of the leftover folders freed.
+TEST(UnattendedRun, EndsItsLogWithTheSpaceTheRunFreed)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    pc.add_file(R"(C:\Program Files (x86)\Microsoft\Edge\Application\124.0.2478.80\msedge.dll)", 5 * 1024 * 1024);
+
+    const auto outcome = run_quietly(pc);
+
+    EXPECT_EQ(outcome.code, exit_code::success);
+    EXPECT_TRUE(outcome.text.ends_with("Nothing of Edge is left on this PC.\r\nDisk space freed: 5.0 MB\r\n"))
+        << outcome.text;
+}
+
 TEST(UnattendedRun, EndsWithTwoAndTheErrorAsTheLastLineWhenTheRunEndsEarly)
 {
     SimulatedPc pc;
