@@ -4,7 +4,7 @@
 //   run_bench apps N                                    system-apps walk over N folders, then N with 1% Edge's
 //   run_bench log N                                     N lines appended to the real log view
 //   run_bench window PROGRAM                            the program's window through one whole run
-//   run_bench window-peak PROGRAM                       the same, printing only its peak working set in MiB
+//   run_bench window-peak PROGRAM                       the same, printing only its peak working set
 // Refuses to act outside a simulated installation: it removes what the run removes.
 #include <windows.h>
 
@@ -374,13 +374,14 @@ int window_run(const std::wstring& program)
     return 0;
 }
 
-// The peak alone, for scripts/bench to set runs in different worlds side by side.
+// The peak alone ("peak\t<MiB>"), for scripts/bench to set runs in different worlds side by side;
+// the run's children print to the same console.
 int window_peak(const std::wstring& program)
 {
     const auto run = measure_window_run(program);
     if (!run)
         return 1;
-    std::printf("%.2f\n", run->peak_mib);
+    std::printf("peak\t%.2f\n", run->peak_mib);
     return 0;
 }
 
