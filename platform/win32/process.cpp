@@ -53,10 +53,10 @@ SECURITY_ATTRIBUTES inheritable()
     return {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
 }
 
-// One output stream of the child: the end it writes to, and ours when we read it.
 // What one read of a captured stream takes at most, and what its pipe holds before the child waits.
 constexpr DWORD read_size = 64 * 1024;
 
+// One output stream of the child: the end it writes to, and ours when we read it.
 struct StreamEnds {
     UniqueHandle child;
     UniqueHandle ours;
@@ -65,6 +65,7 @@ struct StreamEnds {
 // A pipe for one captured stream. Our end reads overlapped, so that both streams and the child
 // are waited for together on this thread; the child's end is a plain one, as a program expects
 // its output to be. Named at random and for one instance: nothing else can be its other end.
+// Our end is not inheritable: a child holding it would keep the pipe open after the writer ends.
 StreamEnds capture_pipe()
 {
     GUID guid{};
