@@ -20,12 +20,6 @@
 namespace vexmoor {
 namespace {
 
-constexpr const char* run_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
-constexpr const char* service_keys[] = {
-    R"(HKLM\SYSTEM\CurrentControlSet\Services\edgeupdate)",
-    R"(HKLM\SYSTEM\CurrentControlSet\Services\edgeupdatem)",
-};
-
 void reg_delete(System& system, const std::string& key)
 {
     system.run(console_tool(system, {"reg", "delete", key, "/f"}));
@@ -92,8 +86,8 @@ void remove_services(System& system, ProgressLog& log)
         if (system.run(request).exit_status == 0)
             write_detail(log, std::string("Service: ") + name);
     }
-    for (const char* key : service_keys)
-        reg_delete(system, key);
+    for (const char* name : edge_service_names)
+        reg_delete(system, "HKLM\\" + services_key + "\\" + name);
 }
 
 }  // namespace
@@ -101,7 +95,7 @@ void remove_services(System& system, ProgressLog& log)
 std::vector<RunKey> run_keys_reached(System& system)
 {
     std::vector<RunKey> keys = {
-        {std::string("HKCU\\") + run_key, [&system] { return system.open_user_key(run_key); }}};
+        {"HKCU\\" + run_key, [&system] { return system.open_user_key(run_key); }}};
     // SYSTEM has no user of its own: every logged-on user's too.
     if (runs_as_system(system)) {
         for (const auto& user : logged_on_users(system)) {
@@ -118,7 +112,7 @@ std::vector<std::string> edge_run_value_names(OpenKey& key)
     const auto count = key.value_count();
     for (std::uint32_t i = 0; i < count; ++i) {
         auto name = key.value_name(i);
-        if (name.starts_with("MicrosoftEdge"))
+        if (name.starts_with(edge_name_prefix))
             names.push_back(std::move(name));
     }
     return names;
@@ -144,7 +138,7 @@ std::vector<std::string> edge_task_names(System& system)
         if (!fields || fields->size() != header->size())
             continue;
         const std::string& name = fields->front();
-        if (could_be_task_name(name) && name.find("MicrosoftEdge") != std::string::npos)
+        if (could_be_task_name(name) && name.find(edge_name_prefix) != std::string::npos)
             names.push_back(name);
     }
     return names;
@@ -152,7 +146,7 @@ std::vector<std::string> edge_task_names(System& system)
 
 void remove_autostart_tasks_services(System& system, ProgressLog& log)
 {
-    reg_delete(system, std::string("HKLM\\") + active_setup_key);
+    reg_delete(system, "HKLM\\" + active_setup_key);
     for (const auto& reached : run_keys_reached(system))
         remove_run_values(log, reached);
     const bool updater_kept = updater_kept_for_webview(system);
@@ -166,7 +160,7 @@ void remove_autostart_tasks_services(System& system, ProgressLog& log)
 
 bool is_edge_task_file(const std::string& name, bool updater_kept)
 {
-    return name.starts_with("MicrosoftEdge") && !(updater_kept && is_updater_task(name));
+    return name.starts_with(edge_name_prefix) && !(updater_kept && is_updater_task(name));
 }
 
 }  // namespace vexmoor

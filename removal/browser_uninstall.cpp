@@ -11,10 +11,6 @@
 namespace vexmoor {
 namespace {
 
-constexpr const char* updater_exe = R"(C:\Program Files (x86)\Microsoft\EdgeUpdate\MicrosoftEdgeUpdate.exe)";
-constexpr const char* legacy_edge_folder = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)";
-constexpr const char* legacy_edge_file = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe\MicrosoftEdge.exe)";
-
 // Outside the European Economic Area Microsoft's installer refuses to uninstall the browser
 // (exit 93, nothing removed) unless the old, pre-Chromium Edge's executable stands where
 // Windows 10 kept it. An empty one is made before the first installer starts, and what was
@@ -142,7 +138,7 @@ void remove_updater(System& system, LegacyEdgeFile& legacy_edge, EdgeInstallers&
         }
         system.pause(3);
     }
-    auto rmdir = shell_command(R"(rmdir /q /s "C:\ProgramData\Microsoft\EdgeUpdate")");
+    auto rmdir = shell_command("rmdir /q /s \"" + updater_data_folder + "\"");
     rmdir.out = rmdir.err = Stream::discard;
     system.run(rmdir);
 }

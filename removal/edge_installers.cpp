@@ -10,13 +10,9 @@
 namespace vexmoor {
 namespace {
 
-constexpr const char* browser_folder = R"(C:\Program Files (x86)\Microsoft\Edge\Application)";
-// Where current Windows keeps the engine the browser and the WebView share, with an installer too.
-constexpr const char* core_folder = R"(C:\Program Files (x86)\Microsoft\EdgeCore)";
-
 std::string installer_in(const std::string& product_folder, const std::string& version_folder)
 {
-    return join_path(join_path(join_path(product_folder, version_folder), "Installer"), "setup.exe");
+    return join_path(join_path(product_folder, version_folder), installer_in_version);
 }
 
 // A product folder's installers, highest version first.
@@ -105,10 +101,10 @@ std::string EdgeInstallers::browser()
 {
     if (!browser_looked_for_) {
         browser_looked_for_ = true;
-        browser_ = copy_first({browser_folder, core_folder}, browser_installer_name);
+        browser_ = copy_first({edge_application_folder, edge_core_folder}, browser_installer_name);
     }
     if (!browser_)
-        none_found({browser_folder, core_folder});
+        none_found({edge_application_folder, edge_core_folder});
     return *browser_;
 }
 
@@ -116,14 +112,14 @@ std::string EdgeInstallers::webview()
 {
     if (!webview_looked_for_) {
         webview_looked_for_ = true;
-        webview_ = copy_first({edge_webview_folder, core_folder}, webview_installer_name);
+        webview_ = copy_first({edge_webview_folder, edge_core_folder}, webview_installer_name);
     }
     if (webview_)
         return *webview_;
     try {
         return browser();
     } catch (const StartError&) {
-        none_found({edge_webview_folder, browser_folder, core_folder});
+        none_found({edge_webview_folder, edge_application_folder, edge_core_folder});
     }
 }
 

@@ -14,9 +14,6 @@
 namespace vexmoor {
 namespace {
 
-// Beside the marker, the browser itself: an installer that ended part-way can leave either.
-constexpr const char* edge_browser_exe = R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)";
-constexpr const char* services_key = R"(SYSTEM\CurrentControlSet\Services)";
 // A leftover folder holding no more files than this has them named one by one: after a run, that
 // is the file some program held.
 constexpr std::size_t files_named_at_most = 3;
@@ -79,9 +76,9 @@ EndState edge_left(System& system, bool webview_counts)
     const auto add = [&](const char* what, const std::string& name) {
         left.push_back({what, with_visible_escapes(name)});
     };
-    for (const char* file : {edge_install_marker, edge_browser_exe}) {
-        if (system.exists(file))
-            add("Browser", file);
+    for (const std::string* file : {&edge_install_marker, &edge_browser_exe}) {
+        if (system.exists(*file))
+            add("Browser", *file);
     }
     if (webview_counts && system.exists(edge_webview_folder))
         add("WebView", edge_webview_folder);
@@ -93,7 +90,7 @@ EndState edge_left(System& system, bool webview_counts)
     for (const auto& name : edge_package_names(system))
         add("Store package", name);
     if (machine_key_exists(system, active_setup_key))
-        add("Key", std::string("HKLM\\") + active_setup_key);
+        add("Key", "HKLM\\" + active_setup_key);
     // The run passes by a Run key that it cannot open or read, silently; the look says so.
     for (const auto& reached : run_keys_reached(system)) {
         try {
@@ -127,7 +124,7 @@ EndState edge_left(System& system, bool webview_counts)
         add("File", entry.path);
     for_each_edge_system_app_folder(system, [&](const std::string& path) { add("Folder", path); });
     if (machine_key_exists(system, browser_key))
-        add("Key", std::string("HKLM\\") + browser_key);
+        add("Key", "HKLM\\" + browser_key);
     // The run takes these once the browser is gone; before, the browser's line says it all.
     if (system.exists(edge_install_marker))
         return {std::move(left), std::move(not_looked_at)};

@@ -13,11 +13,6 @@
 namespace vexmoor {
 namespace {
 
-constexpr const char* profiles_folder = R"(C:\Users)";
-constexpr const char* desktop_shortcut_names[] = {"edge.lnk", "Microsoft Edge.lnk"};
-constexpr const char* system_folder = R"(C:\Windows\System32)";
-constexpr const char* system_apps_folder = R"(C:\Windows\SystemApps)";
-
 // Profiles, their desktops and ProgramData are the users' to write: a profile or Desktop that is
 // a link, or a shortcut name that is a folder or a link, is passed by as an absent one is; what
 // is removed is a plain file reached through plain folders, never what a link leads to. A user's
@@ -30,7 +25,7 @@ void remove_shortcuts(System& system, ProgressLog& log)
             write_failed_detail(log, "Not removed: " + with_visible_escapes(path));
     }
     if (system.remove_plain_file(start_menu_shortcut))
-        write_detail(log, std::string("File: ") + start_menu_shortcut);
+        write_detail(log, "File: " + start_menu_shortcut);
 }
 
 // Accounts by SID, never by name: a name read from the environment is whatever any process
@@ -70,7 +65,7 @@ void remove_browser_key(System& system)
 {
     if (system.exists(edge_install_marker))
         return;
-    auto request = console_tool(system, {"reg", "delete", std::string("HKLM\\") + browser_key, "/f"});
+    auto request = console_tool(system, {"reg", "delete", "HKLM\\" + browser_key, "/f"});
     request.out = Stream::discard;
     system.run(request);
 }
@@ -110,7 +105,7 @@ void remove_system_app_folders(System& system, ProgressLog& log)
 
 void remove_temp_folder(System& system)
 {
-    auto rmdir = shell_command(R"(rmdir /q /s "C:\Program Files (x86)\Microsoft\Temp")");
+    auto rmdir = shell_command("rmdir /q /s \"" + microsoft_temp_folder + "\"");
     rmdir.out = rmdir.err = Stream::discard;
     system.run(rmdir);
 }
@@ -122,7 +117,7 @@ std::vector<std::string> desktop_shortcut_paths(System& system)
     std::vector<std::string> paths;
     for (const auto& profile : system.list_folder(profiles_folder)) {
         for (const char* shortcut : desktop_shortcut_names)
-            paths.push_back(join_path(join_path(join_path(profiles_folder, profile.name), "Desktop"), shortcut));
+            paths.push_back(join_path(join_path(join_path(profiles_folder, profile.name), profile_desktop), shortcut));
     }
     return paths;
 }
@@ -131,7 +126,7 @@ std::vector<ScannedEntry> edge_system_executables(System& system)
 {
     auto entries = scan_folder(system, system_folder);
     std::erase_if(entries, [](const ScannedEntry& entry) {
-        return !entry.name.starts_with("MicrosoftEdge") || !entry.name.ends_with(".exe");
+        return !entry.name.starts_with(edge_name_prefix) || !entry.name.ends_with(system_executable_suffix);
     });
     return entries;
 }
@@ -140,7 +135,7 @@ void for_each_edge_system_app_folder(System& system, const std::function<void(co
 {
     walk_tree(system, system_apps_folder, [&](const WalkedFolder& folder) {
         for (const auto& name : folder.folders) {
-            if (name.starts_with("Microsoft.MicrosoftEdge"))
+            if (name.starts_with(system_app_folder_prefix))
                 act(join_path(folder.path, name));
         }
     });

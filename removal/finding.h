@@ -9,18 +9,9 @@
 
 #include "platform/system.h"
 #include "platform/walk.h"
+#include "removal/edge_footprint.h"
 
 namespace vexmoor {
-
-inline constexpr const char* task_folder = R"(C:\Windows\System32\Tasks)";
-inline constexpr const char* edge_data_file = R"(C:\Program Files (x86)\Microsoft\Edge\Edge.dat)";
-// Under HKEY_LOCAL_MACHINE; the reg tool gets them with "HKLM\" before.
-inline constexpr const char* active_setup_key =
-    R"(SOFTWARE\Microsoft\Active Setup\Installed Components\{9459C573-B17A-45AE-9F64-1857B5D58CEE})";
-inline constexpr const char* browser_key = R"(SOFTWARE\WOW6432Node\Microsoft\Edge)";
-inline constexpr const char* edge_service_names[] = {"edgeupdate", "edgeupdatem"};
-inline constexpr const char* start_menu_shortcut =
-    R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Microsoft Edge.lnk)";
 
 // The names the package query prints, in its order; none when it prints nothing. A query that
 // fails or answers in anything but UTF-8 throws RunError.

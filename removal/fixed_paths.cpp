@@ -3,14 +3,12 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "removal/edge_footprint.h"
 
 namespace vexmoor {
 namespace {
 
-constexpr const char* fixed_program_files_x86 = R"(C:\Program Files (x86))";
-constexpr const char* fixed_windows_folder = R"(C:\Windows)";
-
-std::string folder_differs(const char* what, const std::string& found, const char* fixed)
+std::string folder_differs(const char* what, const std::string& found, const std::string& fixed)
 {
     if (found.empty())
         return std::string("Windows does not say where its ") + what + " folder is";
@@ -25,10 +23,10 @@ std::optional<std::string> fixed_paths_differ(System& system)
     std::vector<std::string> differences;
     if (!layout.is_64_bit)
         differences.push_back("it runs 32-bit Windows, not 64-bit");
-    if (!same_ignoring_ascii_case(layout.program_files_x86, fixed_program_files_x86))
-        differences.push_back(folder_differs("Program Files (x86)", layout.program_files_x86, fixed_program_files_x86));
-    if (!same_ignoring_ascii_case(layout.windows_folder, fixed_windows_folder))
-        differences.push_back(folder_differs("Windows", layout.windows_folder, fixed_windows_folder));
+    if (!same_ignoring_ascii_case(layout.program_files_x86, program_files_x86))
+        differences.push_back(folder_differs("Program Files (x86)", layout.program_files_x86, program_files_x86));
+    if (!same_ignoring_ascii_case(layout.windows_folder, windows_folder))
+        differences.push_back(folder_differs("Windows", layout.windows_folder, windows_folder));
     if (differences.empty())
         return std::nullopt;
     std::string sentence = "Nothing was changed: this PC is not one Vexmoor removes Edge from, as ";

@@ -16,17 +16,6 @@
 namespace vexmoor {
 namespace {
 
-constexpr const char* edge_folder = R"(C:\Program Files (x86)\Microsoft\Edge)";
-constexpr const char* edge_core_folder = R"(C:\Program Files (x86)\Microsoft\EdgeCore)";
-constexpr const char* webview_product_folder = R"(C:\Program Files (x86)\Microsoft\EdgeWebView)";
-constexpr const char* uninstall_key = R"(SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall)";
-
-// Edge Update's names for what it serves.
-constexpr const char* browser_app = "{56EB18F8-B008-4CBD-B6D2-8C97FE7E9062}";
-constexpr const char* webview_app = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-constexpr const char* updater_app = "{F3C4FE00-EFD5-403B-9569-398A20F1BA4A}";
-constexpr const char* registrations[] = {"Clients", "ClientState", "ClientStateMedium"};
-
 // {8-4-4-4-12 hex digits}: how Windows Installer names a product's record.
 bool is_guid(const std::string& name)
 {
@@ -43,7 +32,7 @@ bool is_guid(const std::string& name)
 
 std::string app_key(const char* registration, const char* app)
 {
-    return std::string(updater_key) + "\\" + registration + "\\" + app;
+    return updater_key + "\\" + registration + "\\" + app;
 }
 
 // Every folder below EdgeWebView\Application named as a version, and the version Edge Update
@@ -58,7 +47,7 @@ std::vector<Version> webview_versions(System& system)
         }
     } catch (const RunError&) {
     }
-    if (const auto pv = system.machine_value(app_key("Clients", webview_app), "pv")) {
+    if (const auto pv = system.machine_value(app_key("Clients", webview_app), updater_version_value)) {
         if (const auto version = parse_version(*pv))
             versions.push_back(*version);
     }
@@ -89,7 +78,7 @@ std::vector<std::string> unused_engine_folders(System& system)
 // and itself keeps it, with its key.
 bool updater_serves_only_edge(System& system)
 {
-    for (const auto& app : system.machine_subkeys(std::string(updater_key) + "\\Clients")) {
+    for (const auto& app : system.machine_subkeys(updater_clients_key)) {
         if (!same_ignoring_ascii_case(app, browser_app) && !same_ignoring_ascii_case(app, webview_app) && !same_ignoring_ascii_case(app, updater_app))
             return false;
     }
@@ -112,7 +101,7 @@ bool is_updater_task(const std::string& name)
 {
     const auto last = name.find_last_of('\\');
     const std::string_view own = last == std::string::npos ? std::string_view(name) : std::string_view(name).substr(last + 1);
-    return own.starts_with("MicrosoftEdgeUpdateTask");
+    return own.starts_with(updater_task_prefix);
 }
 
 bool machine_key_exists(System& system, const std::string& subkey)
@@ -132,8 +121,8 @@ std::vector<std::string> edge_msi_product_codes(System& system)
 {
     std::vector<std::string> codes;
     for (const auto& name : system.machine_subkeys(uninstall_key)) {
-        const std::string record = std::string(uninstall_key) + "\\" + name;
-        if (is_guid(name) && system.machine_value(record, "DisplayName") == "Microsoft Edge" &&
+        const std::string record = uninstall_key + "\\" + name;
+        if (is_guid(name) && system.machine_value(record, "DisplayName") == msi_display_name &&
             system.machine_value(record, "WindowsInstaller") == "1")
             codes.push_back(name);
     }
@@ -171,17 +160,17 @@ std::vector<std::string> edge_leftover_keys(System& system)
     if (webview_gone && updater_serves_only_edge(system)) {
         add(updater_key);
     } else {
-        for (const char* registration : registrations) {
+        for (const char* registration : updater_registrations) {
             add(app_key(registration, browser_app));
             if (webview_gone)
                 add(app_key(registration, webview_app));
         }
     }
-    add(std::string(uninstall_key) + "\\Microsoft Edge");
+    add(browser_uninstall_entry);
     if (webview_gone)
-        add(std::string(uninstall_key) + "\\Microsoft EdgeWebView");
+        add(webview_uninstall_entry);
     for (const auto& code : edge_msi_product_codes(system))
-        keys.push_back(std::string(uninstall_key) + "\\" + code);
+        keys.push_back(uninstall_key + "\\" + code);
     return keys;
 }
 

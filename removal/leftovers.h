@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "removal/edge_footprint.h"
 #include "removal/progress_log.h"
 
 namespace vexmoor {
-
-inline constexpr const char* updater_data_folder = R"(C:\ProgramData\Microsoft\EdgeUpdate)";
-inline constexpr const char* updater_folder = R"(C:\Program Files (x86)\Microsoft\EdgeUpdate)";
-inline constexpr const char* updater_key = R"(SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate)";
 
 // The WebView runtime keeps Edge Update (its data, services, update tasks and folder) while its
 // application folder is there: an evergreen runtime that can never update again breaks the

@@ -4,16 +4,11 @@
 #include <string>
 
 #include "platform/system.h"
+#include "removal/edge_footprint.h"
 #include "removal/edge_installers.h"
 #include "removal/progress_log.h"
 
 namespace vexmoor {
-
-// The browser's installed files are there while this file exists.
-inline constexpr const char* edge_install_marker =
-    R"(C:\Program Files (x86)\Microsoft\Edge\Application\pwahelper.exe)";
-// The WebView runtime is there while this folder exists.
-inline constexpr const char* edge_webview_folder = R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)";
 
 // Browser (an MSI install through Windows Installer first), (when remove_webview) the WebView
 // runtime, then the updater and its data unless the WebView stays, through the Edge installers

@@ -15,7 +15,6 @@
 namespace vexmoor {
 namespace {
 
-constexpr const char* appx_store = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Appx\AppxAllUserStore\)";
 // Where Windows keeps end-of-life marks, one key per SID below each.
 constexpr const char* end_of_life_branches[] = {"EndOfLife", R"(Deleted\EndOfLife)"};
 
@@ -53,7 +52,7 @@ std::string end_of_life_mark(const std::string& sid, const std::string& name)
 
 bool names_edge(const std::string& key_name)
 {
-    return ascii_lower(key_name).find("microsoftedge") != std::string::npos;
+    return ascii_lower(key_name).find(edge_package_word) != std::string::npos;
 }
 
 // Every end-of-life mark of an Edge package under any SID, whoever left it.
@@ -75,10 +74,9 @@ void delete_stale_end_of_life_marks(System& system)
 
 std::vector<std::string> edge_package_names(System& system)
 {
-    const std::string packages = query(
-        system, {"powershell", "-Command",
-                 R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*"} | )"
-                 R"(Select-Object -ExpandProperty PackageFullName)"});
+    const std::string filter = R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*)" +
+                               std::string(edge_package_word) + R"(*"} | Select-Object -ExpandProperty PackageFullName)";
+    const std::string packages = query(system, {"powershell", "-Command", filter});
     std::vector<std::string> names;
     if (packages.empty())
         return names;
