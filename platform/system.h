@@ -121,7 +121,8 @@ class System {
 public:
     virtual ~System() = default;
 
-    // Processes.
+    // Processes. While a child is waited for, and during a pause, the calling thread's windows
+    // still answer what is sent to them and paint; their input waits for the caller.
     virtual ProcessResult run(const ProcessRequest& request) = 0;
     // Captured bytes in the ANSI code page, as UTF-8; nothing when they cannot be decoded.
     virtual std::optional<std::string> decode_ansi(const std::string& bytes) = 0;

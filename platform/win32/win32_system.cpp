@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/win32/account.h"
+#include "platform/win32/answering_wait.h"
 #include "platform/win32/environment.h"
 #include "platform/win32/files.h"
 #include "platform/win32/held_folders.h"
@@ -69,7 +70,7 @@ public:
     {
         return win32::environment_variable(name);
     }
-    void pause(int seconds) override { Sleep(static_cast<DWORD>(seconds) * 1000); }
+    void pause(int seconds) override { win32::wait_answering({}, static_cast<DWORD>(seconds) * 1000); }
 };
 
 }  // namespace
