@@ -38,7 +38,10 @@ public:
     void remove_empty_folder(const std::string& path) override { win32::remove_empty_folder(path); }
     void remove_tree(const std::string& path) override { win32::remove_tree(path); }
     TreeRemoval remove_tree_counted(const std::string& path) override { return win32::remove_tree_counted(path); }
-    std::uint64_t tree_size(const std::string& path) override { return win32::tree_size(path); }
+    std::uint64_t freeable_size(const std::vector<std::string>& folders) override
+    {
+        return win32::freeable_size(folders);
+    }
     void take_ownership(const std::string& path) override { win32::take_ownership_tree(path); }
 
     void create_machine_key(const std::string& subkey) override { win32::create_machine_key(subkey); }
