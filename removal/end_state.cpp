@@ -102,12 +102,18 @@ EndState edge_left(System& system, bool webview_counts)
             not_looked_at.push_back({with_visible_escapes(reached.shown), with_visible_escapes(error.what())});
         }
     }
+    std::vector<std::string> tasks;
     for (const auto& name : edge_task_names(system)) {
-        if (!(updater_kept && is_updater_task(name)))
+        if (!(updater_kept && is_updater_task(name))) {
             add("Task", name);
+            tasks.push_back(task_folder + name);
+        }
     }
-    for (const auto& path : task_files_left(system, updater_kept))
-        add("File", path);
+    // A task's own file is named by the task's line.
+    for (const auto& path : task_files_left(system, updater_kept)) {
+        if (std::ranges::none_of(tasks, [&](const std::string& task) { return same_ignoring_ascii_case(task, path); }))
+            add("File", path);
+    }
     if (!updater_kept) {
         for (const auto& name : services_left(system))
             add("Service", name);
@@ -148,10 +154,7 @@ EndState edge_left(System& system, bool webview_counts)
 
 std::uint64_t edge_left_on_disk(System& system)
 {
-    std::uint64_t bytes = 0;
-    for (const auto& folder : edge_leftover_folders(system))
-        bytes += system.tree_size(folder);
-    return bytes;
+    return system.freeable_size(edge_leftover_folders(system));
 }
 
 std::string disk_space(std::uint64_t bytes)

@@ -17,9 +17,10 @@ namespace {
 // shortcuts, the data file, the Start Menu shortcut, the system executables), so no file that
 // will not go ends the run: it is named in red and the run goes on, so that no user keeps the
 // rest of the run from every PC. Read-only is cleared first.
-void write_not_removed(ProgressLog& log, const std::string& path)
+void remove_users_file(System& system, ProgressLog& log, RunOutcome& outcome, const std::string& path)
 {
-    write_failed_detail(log, "Not removed: " + with_visible_escapes(path));
+    if (system.remove_users_file(path) == Removal::not_removed)
+        report_not_removed(log, outcome, path);
 }
 
 // Profiles, their desktops and ProgramData are the users' to write: a profile or Desktop that is
@@ -27,24 +28,22 @@ void write_not_removed(ProgressLog& log, const std::string& path)
 // is removed is a plain file reached through plain folders, never what a link leads to. A
 // profiles folder that cannot be listed (a user's program may hold it sharing nothing) is named
 // in red, and the rest of the stage goes on.
-void remove_shortcuts(System& system, ProgressLog& log)
+void remove_shortcuts(System& system, ProgressLog& log, RunOutcome& outcome)
 {
     std::vector<std::string> shortcuts;
     try {
         shortcuts = desktop_shortcut_paths(system);
     } catch (const RunError& error) {
-        write_failed_detail(log, "Not looked at: " + profiles_folder + ": " + with_visible_escapes(error.what()));
+        report_not_looked_at(log, outcome, profiles_folder, error.what());
     }
-    for (const auto& path : shortcuts) {
-        if (system.remove_users_file(path) == Removal::not_removed)
-            write_not_removed(log, path);
-    }
+    for (const auto& path : shortcuts)
+        remove_users_file(system, log, outcome, path);
     switch (system.remove_users_file(start_menu_shortcut)) {
     case Removal::removed:
         write_detail(log, "File: " + start_menu_shortcut);
         break;
     case Removal::not_removed:
-        write_not_removed(log, start_menu_shortcut);
+        report_not_removed(log, outcome, start_menu_shortcut);
         break;
     case Removal::passed_by:
         break;
@@ -71,7 +70,7 @@ ProcessRequest quiet(ProcessRequest request)
     return request;
 }
 
-void remove_system_executables(System& system, ProgressLog& log)
+void remove_system_executables(System& system, ProgressLog& log, RunOutcome& outcome)
 {
     const std::string account = "*" + system.account_sid();
     for (const auto& entry : edge_system_executables(system)) {
@@ -83,7 +82,7 @@ void remove_system_executables(System& system, ProgressLog& log)
         try {
             system.remove_file(entry.path);
         } catch (const RunError&) {
-            write_not_removed(log, entry.path);
+            report_not_removed(log, outcome, entry.path);
         }
     }
 }
@@ -168,15 +167,16 @@ void for_each_edge_system_app_folder(System& system, const std::function<void(co
     });
 }
 
-void remove_files_and_folders(System& system, ProgressLog& log)
+RunOutcome remove_files_and_folders(System& system, ProgressLog& log)
 {
-    if (system.remove_users_file(edge_data_file) == Removal::not_removed)
-        write_not_removed(log, edge_data_file);
-    remove_shortcuts(system, log);
-    remove_system_executables(system, log);
+    RunOutcome outcome;
+    remove_users_file(system, log, outcome, edge_data_file);
+    remove_shortcuts(system, log, outcome);
+    remove_system_executables(system, log, outcome);
     remove_browser_key(system);
     remove_system_app_folders(system, log);
     remove_temp_folder(system);
+    return outcome;
 }
 
 }  // namespace vexmoor

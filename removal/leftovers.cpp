@@ -174,20 +174,20 @@ std::vector<std::string> edge_leftover_keys(System& system)
     return keys;
 }
 
-std::uint64_t remove_leftovers(System& system, ProgressLog& log)
+RunOutcome remove_leftovers(System& system, ProgressLog& log)
 {
+    RunOutcome outcome;
     if (system.exists(edge_install_marker))
-        return 0;
+        return outcome;
     // Both decided before anything goes, from one look at the PC.
     const auto folders = edge_leftover_folders(system);
     const auto keys = edge_leftover_keys(system);
-    std::uint64_t freed = 0;
     for (const auto& folder : folders) {
         write_detail(log, "Folder: " + with_visible_escapes(folder));
         const auto removal = system.remove_tree_counted(folder);
-        freed += removal.bytes_freed;
+        outcome.bytes_freed += removal.bytes_freed;
         for (const auto& path : removal.not_removed)
-            write_failed_detail(log, "Not removed: " + with_visible_escapes(path));
+            report_not_removed(log, outcome, path);
     }
     for (const auto& key : keys) {
         try {
@@ -196,7 +196,7 @@ std::uint64_t remove_leftovers(System& system, ProgressLog& log)
             // As with the reg tool's deletes elsewhere: the end state tells what stayed.
         }
     }
-    return freed;
+    return outcome;
 }
 
 }  // namespace vexmoor

@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "removal/edge_footprint.h"
 #include "removal/progress_log.h"
+#include "removal/run_outcome.h"
 
 namespace vexmoor {
 
@@ -41,7 +42,7 @@ bool machine_key_exists(System& system, const std::string& subkey);
 
 // Once the browser's marker is gone: removes every leftover folder, one " Folder: {path}" line
 // each, a red " Not removed: {path}" for each file that stays, then every leftover key. Gives
-// the bytes the removed folders freed.
-std::uint64_t remove_leftovers(System& system, ProgressLog& log);
+// the bytes the removed folders freed and the files left.
+RunOutcome remove_leftovers(System& system, ProgressLog& log);
 
 }  // namespace vexmoor

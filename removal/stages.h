@@ -7,22 +7,24 @@
 #include "removal/edge_footprint.h"
 #include "removal/edge_installers.h"
 #include "removal/progress_log.h"
+#include "removal/run_outcome.h"
 
 namespace vexmoor {
 
 // Browser (an MSI install through Windows Installer first), (when remove_webview) the WebView
 // runtime, then the updater and its data unless the WebView stays, through the Edge installers
-// the PC holds.
-void uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview);
+// the PC holds. Gives which uninstall failed.
+RunOutcome uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview);
 
 // Edge's store packages: end-of-life and deprovisioned keys, then removal for user and machine.
 void remove_store_packages(System& system, ProgressLog& log);
 
 // Active Setup entry, Run values, scheduled tasks, task files, update services and their keys;
-// Edge Update's own tasks and services stay while the WebView does.
-void remove_autostart_tasks_services(System& system, ProgressLog& log);
+// Edge Update's own tasks and services stay while the WebView does. Gives the task files left.
+RunOutcome remove_autostart_tasks_services(System& system, ProgressLog& log);
 
 // Data file, shortcuts, system executables, browser key, system app folders, temp folder.
-void remove_files_and_folders(System& system, ProgressLog& log);
+// Gives the files left.
+RunOutcome remove_files_and_folders(System& system, ProgressLog& log);
 
 }  // namespace vexmoor

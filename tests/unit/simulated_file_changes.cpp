@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "platform/owners.h"
 #include "platform/paths.h"
@@ -254,22 +255,33 @@ TreeRemoval SimulatedPc::remove_tree_counted(const std::string& path)
     return removal;
 }
 
-std::uint64_t SimulatedPc::tree_size(const std::string& path)
+std::uint64_t SimulatedPc::freeable_size(const std::vector<std::string>& folders)
 {
-    const Node* top = find(path, false);
-    if (top == nullptr || top->kind != EntryKind::folder)
-        return 0;
-    std::uint64_t total = 0;
-    std::vector<const Node*> pending{top};
-    while (!pending.empty()) {
-        const Node* node = pending.back();
-        pending.pop_back();
-        for (const auto& child : node->children) {
-            if (child->kind == EntryKind::file)
-                total += child->size;
-            else if (child->kind == EntryKind::folder)
-                pending.push_back(child.get());
+    // Each file's names found below the folders, by the file they name.
+    std::map<const Node::File*, std::pair<std::uint64_t, int>> found;
+    for (const auto& path : folders) {
+        const Node* top = find(path, false);
+        if (top == nullptr || top->kind != EntryKind::folder)
+            continue;
+        std::vector<const Node*> pending{top};
+        while (!pending.empty()) {
+            const Node* node = pending.back();
+            pending.pop_back();
+            for (const auto& child : node->children) {
+                if (child->kind == EntryKind::file) {
+                    auto& [size, names] = found[child->file.get()];
+                    size = child->size;
+                    ++names;
+                } else if (child->kind == EntryKind::folder) {
+                    pending.push_back(child.get());
+                }
+            }
         }
+    }
+    std::uint64_t total = 0;
+    for (const auto& [file, size_and_names] : found) {
+        if (size_and_names.second >= file->names)
+            total += size_and_names.first;
     }
     return total;
 }

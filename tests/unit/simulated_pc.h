@@ -184,6 +184,7 @@ public:
     // A service, with its key under SYSTEM\CurrentControlSet\Services; sc delete takes both.
     void add_service(const std::string& name);
     bool has_service(const std::string& name) const;
+    // A task, and its file at its path below the task folder, as the scheduler keeps one.
     void add_task(const std::string& name);
     std::vector<std::string> tasks() const { return tasks_; }
     // What "schtasks /query /fo csv" prints; by default a header and one line per task.
@@ -220,7 +221,7 @@ public:
     void remove_empty_folder(const std::string& path) override;
     void remove_tree(const std::string& path) override;
     TreeRemoval remove_tree_counted(const std::string& path) override;
-    std::uint64_t tree_size(const std::string& path) override;
+    std::uint64_t freeable_size(const std::vector<std::string>& folders) override;
     void take_ownership(const std::string& path) override;
     std::string account_sid() override { return account_sid_; }
     void create_machine_key(const std::string& subkey) override;
