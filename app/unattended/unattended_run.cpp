@@ -100,16 +100,23 @@ int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts, st
 }
 
 // Held for the whole of an unattended run or look: whatever keeps it waiting, the process ends.
+// Nothing when the limit cannot be kept, the reason then the log's last line: an unattended run
+// with no end in sight is not started.
 std::unique_ptr<TimeLimit> limit_unattended_time(System& system, PlainTextLog& log)
 {
-    return system.limit_time(unattended_time_limit_seconds, [&log] {
-        try {
-            log.end_with(past_time_limit_line(log.last_line()));
-        } catch (...) {
-            // The exit code says it all the same.
-        }
-        return exit_code::ended_early;
-    });
+    try {
+        return system.limit_time(unattended_time_limit_seconds, [&log] {
+            try {
+                log.end_with(past_time_limit_line(log.last_line()));
+            } catch (...) {
+                // The exit code says it all the same.
+            }
+            return exit_code::ended_early;
+        });
+    } catch (const std::exception& error) {
+        log.write_line(error.what());
+        return nullptr;
+    }
 }
 
 }  // namespace
@@ -117,6 +124,8 @@ std::unique_ptr<TimeLimit> limit_unattended_time(System& system, PlainTextLog& l
 int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview)
 {
     const auto limit = limit_unattended_time(system, log);
+    if (!limit)
+        return exit_code::ended_early;
     RunOutcome outcome;
     try {
         outcome = remove_edge(system, log, copy_installer, [=] { return remove_webview; });
@@ -139,6 +148,8 @@ int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_
 int check_unattended(System& system, PlainTextLog& log, bool webview_counts)
 {
     const auto limit = limit_unattended_time(system, log);
+    if (!limit)
+        return exit_code::ended_early;
     // Elsewhere the look would report on folders that are not Windows's, as if they were.
     if (const auto differs = fixed_paths_differ(system)) {
         log.write_line(*differs);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <ostream>
 
+#include "platform/run_error.h"
+
 namespace vexmoor::test {
 
 namespace sim {
@@ -209,6 +211,8 @@ private:
 
 std::unique_ptr<TimeLimit> SimulatedPc::limit_time(int seconds, std::function<int()> at_limit)
 {
+    if (time_unlimitable_)
+        throw RunError("cannot keep the run's time limit: Not enough memory resources are available to process this command.");
     auto alive = std::make_shared<bool>(true);
     at(now_ + seconds, [alive, at_limit = std::move(at_limit)](SimulatedPc&) {
         if (*alive)

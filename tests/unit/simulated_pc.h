@@ -169,6 +169,8 @@ public:
     // The clock runs on, firing what is due on the way.
     void advance(int seconds);
     const std::vector<int>& pauses() const { return pauses_; }
+    // A time limit cannot be kept (its thread cannot start).
+    void cannot_limit_time() { time_unlimitable_ = true; }
 
     // --- Tools ---
     // Handler for a program, matched by the file name of argv[0] without regard to case.
@@ -276,6 +278,7 @@ private:
     std::vector<std::string> hives_;
     std::map<std::string, std::string> environment_;  // lower-case name -> value
     int now_ = 0;
+    bool time_unlimitable_ = false;
     std::multimap<int, std::function<void(SimulatedPc&)>> events_;
     std::vector<int> pauses_;
     std::map<std::string, ToolHandler> handlers_;  // lower-case file name

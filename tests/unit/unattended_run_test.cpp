@@ -299,5 +299,25 @@ TEST(UnattendedRun, TheCheckEndsPastSixtyMinutesTooAndALimitEndsWithItsRun)
     EXPECT_NO_THROW(quick.advance(2 * 60 * 60));
 }
 
+// Without a limit an unattended run could wait for ever: neither the run nor the look starts,
+// and the reason is the log's last line.
+TEST(UnattendedRun, NeitherRunsNorLooksWhenItsTimeCannotBeLimited)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    pc.cannot_limit_time();
+    for (const bool run : {true, false}) {
+        std::string text;
+        PlainTextLog log([&](std::string_view piece) { text += piece; });
+        const int code = run ? run_unattended(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), true)
+                             : check_unattended(pc, log, true);
+        EXPECT_EQ(code, exit_code::ended_early);
+        EXPECT_EQ(text, "cannot keep the run's time limit: Not enough memory resources are available to process "
+                        "this command.\r\n");
+    }
+    EXPECT_TRUE(pc.children().empty());
+    EXPECT_TRUE(pc.exists(R"(C:\Program Files (x86)\Microsoft\Edge\Application\pwahelper.exe)"));
+}
+
 }  // namespace
 }  // namespace vexmoor::test
