@@ -144,16 +144,16 @@ std::vector<std::string> edge_task_names(System& system)
     return names;
 }
 
-void remove_autostart_tasks_services(System& system, ProgressLog& log)
+void remove_autostart_tasks_services(System& system, ProgressLog& log, const WhatStays& stays)
 {
     reg_delete(system, "HKLM\\" + active_setup_key);
     for (const auto& reached : run_keys_reached(system))
         remove_run_values(log, reached);
-    const bool updater_kept = updater_kept_for_webview(system);
+    const bool updater_kept = stays.updater_stays();
     remove_scheduled_tasks(system, log, updater_kept);
     remove_task_files(system, log, updater_kept);
     if (updater_kept)
-        write_detail(log, "Updater kept for WebView");
+        write_detail(log, stays.updater_kept_line());
     else
         remove_services(system, log);
 }

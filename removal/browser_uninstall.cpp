@@ -2,7 +2,6 @@
 // installers the PC holds, in uninstall mode. Success is judged only by whether the installed
 // files are gone.
 #include "platform/run_error.h"
-#include "removal/leftovers.h"
 #include "removal/log_entry.h"
 #include "removal/msi_uninstall.h"
 #include "removal/stages.h"
@@ -164,16 +163,18 @@ void remove_webview_runtime(System& system, ProgressLog& log, LegacyEdgeFile& le
 
 }  // namespace
 
-void uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview)
+WhatStays uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview)
 {
     LegacyEdgeFile legacy_edge(system);
     remove_browser(system, log, legacy_edge, installers);
     if (remove_webview)
         remove_webview_runtime(system, log, legacy_edge, installers);
-    // After the WebView's turn, which decides whether its updater stays with it. The updater's
+    // After the WebView's turn, which decides whether the updater stays with it. The updater's
     // steps write nothing, so the log reads as it would in the other order.
-    if (!updater_kept_for_webview(system))
+    auto stays = decide_what_stays(system);
+    if (!stays.updater_stays())
         remove_updater(system, legacy_edge, installers);
+    return stays;
 }
 
 }  // namespace vexmoor

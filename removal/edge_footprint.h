@@ -60,6 +60,7 @@ inline constexpr const char* updater_task_prefix = "MicrosoftEdgeUpdateTask";
 inline const std::string uninstall_key = R"(SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall)";
 inline const std::string browser_uninstall_entry = uninstall_key + R"(\Microsoft Edge)";
 inline const std::string webview_uninstall_entry = uninstall_key + R"(\Microsoft EdgeWebView)";
+inline const std::string updater_uninstall_entry = uninstall_key + R"(\Microsoft Edge Update)";
 // An MSI install's record is named by its product code and says this, and WindowsInstaller 1.
 inline constexpr const char* msi_display_name = "Microsoft Edge";
 

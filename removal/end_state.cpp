@@ -67,6 +67,46 @@ std::vector<std::string> few_files_in(System& system, const std::string& folder)
     return files;
 }
 
+constexpr const char* for_the_webview = "the WebView stays";
+constexpr const char* for_other_programs = "Edge Update serves other programs";
+
+// What stays on purpose for the programs that share Edge's parts, those that are there now.
+std::vector<Kept> kept_on_purpose(System& system, const WhatStays& stays, bool webview_counts)
+{
+    std::vector<Kept> kept;
+    const auto keep = [&](const char* what, const std::string& name, const char* why) {
+        kept.push_back({what, with_visible_escapes(name), why});
+    };
+    if (stays.webview_stays && !webview_counts && system.folder_id(webview_product_folder))
+        keep("Folder", webview_product_folder, for_the_webview);
+    const bool engines_kept_whole = !stays.other_programs.empty();
+    if (system.folder_id(edge_core_folder) && stays.unlisted.empty() && (engines_kept_whole || stays.webview_stays))
+        keep("Folder", edge_core_folder, engines_kept_whole ? for_other_programs : for_the_webview);
+    if (!stays.updater_stays())
+        return kept;
+    // The log's own reason: the WebView's line stands where it stays.
+    const char* why = stays.webview_stays ? for_the_webview : for_other_programs;
+    for (const auto& folder : {updater_folder, updater_data_folder}) {
+        if (system.folder_id(folder))
+            keep("Folder", folder, why);
+    }
+    for (const auto& name : services_left(system))
+        keep("Service", name, why);
+    for (const auto& name : edge_task_names(system)) {
+        if (is_updater_task(name))
+            keep("Task", name, why);
+    }
+    walk_held_tree(system, task_folder, [&](HeldFolder&, const WalkedFolder& listing) {
+        for (const auto& file : listing.files) {
+            if (is_edge_task_file(file, false) && !is_edge_task_file(file, true))
+                keep("File", join_path(listing.path, file), why);
+        }
+    });
+    if (machine_key_exists(system, updater_key))
+        keep("Key", "HKLM\\" + updater_key, why);
+    return kept;
+}
+
 }  // namespace
 
 EndState edge_left(System& system, bool webview_counts)
@@ -76,15 +116,17 @@ EndState edge_left(System& system, bool webview_counts)
     const auto add = [&](const char* what, const std::string& name) {
         left.push_back({what, with_visible_escapes(name)});
     };
+    // One look decides what stays, for every rule below alike.
+    const WhatStays stays = decide_what_stays(system);
     for (const std::string* file : {&edge_install_marker, &edge_browser_exe}) {
         if (system.exists(*file))
             add("Browser", *file);
     }
     if (webview_counts && system.exists(edge_webview_folder))
         add("WebView", edge_webview_folder);
-    // What stays for a WebView that stays is no leftover, whether or not the run was to remove
-    // the WebView: one whose uninstall failed keeps its updater as a kept one does.
-    const bool updater_kept = updater_kept_for_webview(system);
+    // What stays for the programs Edge Update serves is no leftover, whether or not the run was
+    // to remove the WebView: one whose uninstall failed keeps its updater as a kept one does.
+    const bool updater_kept = stays.updater_stays();
     if (!updater_kept && system.exists(updater_data_folder))
         add("Folder", updater_data_folder);
     for (const auto& name : edge_package_names(system))
@@ -125,10 +167,13 @@ EndState edge_left(System& system, bool webview_counts)
     for_each_edge_system_app_folder(system, [&](const std::string& path) { add("Folder", path); });
     if (machine_key_exists(system, browser_key))
         add("Key", "HKLM\\" + browser_key);
+    for (const auto& unlisted : stays.unlisted)
+        not_looked_at.push_back({with_visible_escapes(unlisted.path), with_visible_escapes(unlisted.why)});
+    auto kept = kept_on_purpose(system, stays, webview_counts);
     // The run takes these once the browser is gone; before, the browser's line says it all.
     if (system.exists(edge_install_marker))
-        return {std::move(left), std::move(not_looked_at)};
-    for (const auto& folder : edge_leftover_folders(system)) {
+        return {std::move(left), std::move(kept), std::move(not_looked_at), stays};
+    for (const auto& folder : edge_leftover_folders(system, stays)) {
         add("Folder", folder);
         // The data file, named above already, may be the one the Edge folder still holds.
         for (const auto& file : few_files_in(system, folder)) {
@@ -136,15 +181,15 @@ EndState edge_left(System& system, bool webview_counts)
                 add("File", file);
         }
     }
-    for (const auto& key : edge_leftover_keys(system))
+    for (const auto& key : edge_leftover_keys(system, stays))
         add("Key", "HKLM\\" + key);
-    return {std::move(left), std::move(not_looked_at)};
+    return {std::move(left), std::move(kept), std::move(not_looked_at), stays};
 }
 
-std::uint64_t edge_left_on_disk(System& system)
+std::uint64_t edge_left_on_disk(System& system, const WhatStays& stays)
 {
     std::uint64_t bytes = 0;
-    for (const auto& folder : edge_leftover_folders(system))
+    for (const auto& folder : edge_leftover_folders(system, stays))
         bytes += system.tree_size(folder);
     return bytes;
 }
@@ -188,6 +233,11 @@ void write_end_state(ProgressLog& log, const EndState& found)
         write(log, 0, "Left on this PC:", 1);
         for (const auto& item : found.left)
             write(log, 0, " " + item.what + ": " + item.name, 1);
+    }
+    if (!found.kept.empty()) {
+        write(log, 0, "Kept:", 1);
+        for (const auto& item : found.kept)
+            write(log, 0, " " + item.what + ": " + item.name + " (" + item.why + ")", 1);
     }
     if (found.not_looked_at.empty())
         return;

@@ -26,7 +26,7 @@ std::uint64_t remove_edge(System& system, ProgressLog& log, const CopyInstaller&
     EdgeInstallers installers(system, copy_installer);
     const bool remove_webview = webview_var();
 
-    uninstall_browser(system, log, installers, remove_webview);
+    const WhatStays stays = uninstall_browser(system, log, installers, remove_webview);
 
     write(log, 1, "Removing Appx Packages", 1);
     log.refresh();
@@ -34,10 +34,10 @@ std::uint64_t remove_edge(System& system, ProgressLog& log, const CopyInstaller&
 
     write(log, 1, "Removing Other", 1);
     log.refresh();
-    remove_autostart_tasks_services(system, log);
+    remove_autostart_tasks_services(system, log, stays);
     remove_files_and_folders(system, log);
     // The end of the files stage: what Microsoft's uninstall left, once the browser is gone.
-    const std::uint64_t freed = remove_leftovers(system, log);
+    const std::uint64_t freed = remove_leftovers(system, log, stays);
 
     // The event loop draws this one: no refresh.
     write(log, 2, "Finished!", 1, green);

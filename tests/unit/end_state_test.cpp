@@ -59,6 +59,12 @@ std::string after_finished(const std::string& text)
 TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
 {
     const std::string nothing_left = "\r\nNothing of Edge is left on this PC.\r\n";
+    const std::string updater_kept_for_webview =
+        "Kept:\r\n"
+        " Folder: C:\\Program Files (x86)\\Microsoft\\EdgeUpdate (the WebView stays)\r\n"
+        " Service: edgeupdate (the WebView stays)\r\n"
+        " Service: EdgeUpdateM (the WebView stays)\r\n"
+        " Task: \\MicrosoftEdgeUpdateTaskMachineCore (the WebView stays)\r\n";
     const struct {
         const char* what;
         std::function<void(SimulatedPc&)> set_up;
@@ -86,11 +92,14 @@ TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
          "\r\nLeft on this PC:\r\n"
          " Folder: C:\\Program Files (x86)\\Microsoft\\EdgeCore\r\n"
          " File: C:\\Program Files (x86)\\Microsoft\\EdgeCore\\124.0.2478.80\\msedge.dll\r\n"},
+        // What stays with it is named apart, and counts for nothing.
         {"the WebView left by its installer", [](SimulatedPc& pc) { pc.installer.removes_webview = false; }, true,
          exit_code::step_failed,
-         "\r\nLeft on this PC:\r\n WebView: C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\r\n"},
+         "\r\nLeft on this PC:\r\n WebView: C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\r\n" +
+             updater_kept_for_webview},
         {"the WebView present under /keepwebview: not counted", [](SimulatedPc&) {}, false, exit_code::success,
-         nothing_left},
+         nothing_left + "Kept:\r\n Folder: C:\\Program Files (x86)\\Microsoft\\EdgeWebView (the WebView stays)\r\n" +
+             updater_kept_for_webview.substr(std::string("Kept:\r\n").size())},
         // The query still lists it after both removal commands, as when Remove-AppxPackage keeps one.
         {"a package left", [](SimulatedPc& pc) { pc.set_package_query({package + "\r\n", 0}); }, true,
          exit_code::step_failed, "\r\nLeft on this PC:\r\n Store package: " + package + "\r\n"},
