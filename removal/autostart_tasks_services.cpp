@@ -81,9 +81,7 @@ void remove_task_files(System& system, ProgressLog& log, bool updater_kept)
 void remove_services(System& system, ProgressLog& log)
 {
     for (const char* name : edge_service_names) {
-        auto request = console_tool(system, {"sc", "delete", name});
-        request.out = request.err = Stream::capture;
-        if (system.run(request).exit_status == 0)
+        if (delete_service(system, name))
             write_detail(log, std::string("Service: ") + name);
     }
     for (const char* name : edge_service_names)

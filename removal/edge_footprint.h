@@ -94,4 +94,25 @@ inline constexpr const char* system_executable_suffix = ".exe";
 inline constexpr const char* system_app_folder_prefix = "Microsoft.MicrosoftEdge";
 inline const std::string microsoft_temp_folder = microsoft_folder + R"(\Temp)";
 
+// --- What Windows shows of the browser, each judged by the program it names ---
+// The native view's SOFTWARE, and the 32-bit view's copy where Windows keeps one apart.
+inline const std::string software_views[] = {"SOFTWARE", R"(SOFTWARE\WOW6432Node)"};
+// Below a SOFTWARE view: the browser among Default apps' browsers, judged by open_command.
+inline const std::string start_menu_internet_entry = R"(Clients\StartMenuInternet\Microsoft Edge)";
+// Below a SOFTWARE view: the value there names start_menu_internet_entry's key.
+inline const std::string registered_applications = "RegisteredApplications";
+inline constexpr const char* registered_browser_value = "Microsoft Edge";
+// Below a SOFTWARE view: what Run resolves msedge to, judged by its default value.
+inline const std::string browser_app_path = R"(Microsoft\Windows\CurrentVersion\App Paths\msedge.exe)";
+// "Open with"'s program IDs, shared by both views, judged by open_command.
+inline const std::string classes_key = R"(SOFTWARE\Classes)";
+inline constexpr const char* browser_program_ids[] = {"MSEdgeHTM", "MSEdgePDF", "MSEdgeMHT"};
+inline constexpr const char* open_command = R"(shell\open\command)";
+// Judged by its image path.
+inline constexpr const char* elevation_service_name = "MicrosoftEdgeElevationService";
+inline constexpr const char* service_image_value = "ImagePath";
+// Below each profile.
+inline const std::string profile_taskbar_pin =
+    R"(AppData\Roaming\Microsoft\Internet Explorer\Quick Launch\User Pinned\TaskBar\Microsoft Edge.lnk)";
+
 }  // namespace vexmoor

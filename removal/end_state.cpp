@@ -9,6 +9,7 @@
 #include "removal/finding.h"
 #include "removal/leftovers.h"
 #include "removal/log_entry.h"
+#include "removal/shown_browser.h"
 #include "removal/stages.h"
 
 namespace vexmoor {
@@ -167,6 +168,19 @@ EndState edge_left(System& system, bool webview_counts)
     for_each_edge_system_app_folder(system, [&](const std::string& path) { add("Folder", path); });
     if (machine_key_exists(system, browser_key))
         add("Key", "HKLM\\" + browser_key);
+    // What Windows shows of the browser: the run takes it once the marker is gone.
+    if (browser_elevation_service_left(system))
+        add("Service", elevation_service_name);
+    for (const auto& registration : browser_registrations(system)) {
+        if (registration.value)
+            add("Value", "HKLM\\" + registration.key + "\\" + *registration.value);
+        else
+            add("Key", "HKLM\\" + registration.key);
+    }
+    for (const auto& path : taskbar_pin_paths(system)) {
+        if (system.is_plain_file(path))
+            add("Shortcut", path);
+    }
     for (const auto& unlisted : stays.unlisted)
         not_looked_at.push_back({with_visible_escapes(unlisted.path), with_visible_escapes(unlisted.why)});
     auto kept = kept_on_purpose(system, stays, webview_counts);

@@ -4,6 +4,7 @@
 #include "removal/fixed_paths.h"
 #include "removal/leftovers.h"
 #include "removal/log_entry.h"
+#include "removal/shown_browser.h"
 #include "removal/stages.h"
 
 namespace vexmoor {
@@ -36,6 +37,7 @@ std::uint64_t remove_edge(System& system, ProgressLog& log, const CopyInstaller&
     log.refresh();
     remove_autostart_tasks_services(system, log, stays);
     remove_files_and_folders(system, log);
+    remove_shown_browser(system, log);
     // The end of the files stage: what Microsoft's uninstall left, once the browser is gone.
     const std::uint64_t freed = remove_leftovers(system, log, stays);
 
