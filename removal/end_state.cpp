@@ -99,7 +99,7 @@ std::vector<Kept> kept_on_purpose(System& system, const WhatStays& stays, bool w
     }
     walk_held_tree(system, task_folder, [&](HeldFolder&, const WalkedFolder& listing) {
         for (const auto& file : listing.files) {
-            if (is_edge_task_file(file, false) && !is_edge_task_file(file, true))
+            if (is_updater_task(file))
                 keep("File", join_path(listing.path, file), why);
         }
     });
