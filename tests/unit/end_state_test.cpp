@@ -283,6 +283,17 @@ TEST(EndState, NamesEachRunKeyItCouldNotLookAtAndSaysNothingLeftOnlyOfWhatItSaw)
          "Edge left: 1 (Browser)"},
         {"no Run key at all", [](SimulatedPc&) {}, exit_code::success, "Nothing of Edge is left on this PC.\r\n",
          "No Edge left"},
+        // Which of its engines a program still runs from cannot be told: none of it goes, or counts.
+        {"EdgeCore that cannot be listed",
+         [](SimulatedPc& pc) {
+             pc.add_file(R"(C:\Program Files (x86)\Microsoft\EdgeCore\124.0.2478.80\msedge.dll)", 390u << 20);
+             pc.cannot_list(R"(C:\Program Files (x86)\Microsoft\EdgeCore)");
+         },
+         exit_code::success,
+         "Nothing of Edge is left in the places looked at.\r\n"
+         "Not looked at:\r\n C:\\Program Files (x86)\\Microsoft\\EdgeCore: FindFirstFileW C:\\Program Files "
+         "(x86)\\Microsoft\\EdgeCore: Access is denied.\r\n",
+         "No Edge left"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
