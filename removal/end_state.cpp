@@ -36,18 +36,25 @@ std::vector<std::string> services_left(System& system)
     return left;
 }
 
-// Edge's task files, found as the run finds them: through held folders, by name.
-std::vector<std::string> task_files_left(System& system, bool updater_kept)
+// Edge's task files, found as the run finds them: through held folders, by name; Edge Update's
+// own among them.
+std::vector<std::string> edge_task_files(System& system)
 {
-    std::vector<std::string> left;
+    std::vector<std::string> files;
     walk_held_tree(system, task_folder, [&](HeldFolder&, const WalkedFolder& listing) {
         for (const auto& file : listing.files) {
-            if (is_edge_task_file(file, updater_kept))
-                left.push_back(join_path(listing.path, file));
+            if (is_edge_task_file(file, false))
+                files.push_back(join_path(listing.path, file));
         }
     });
-    return left;
+    return files;
 }
+
+// Edge's tasks, by their listed names and their files, each looked for once per look.
+struct EdgeTasks {
+    std::vector<std::string> names;
+    std::vector<std::string> files;
+};
 
 // The files below folder when there are few; none when there are more.
 std::vector<std::string> few_files_in(System& system, const std::string& folder)
@@ -72,7 +79,7 @@ constexpr const char* for_the_webview = "the WebView stays";
 constexpr const char* for_other_programs = "Edge Update serves other programs";
 
 // What stays on purpose for the programs that share Edge's parts, those that are there now.
-std::vector<Kept> kept_on_purpose(System& system, const WhatStays& stays, bool webview_counts)
+std::vector<Kept> kept_on_purpose(System& system, const WhatStays& stays, bool webview_counts, const EdgeTasks& tasks)
 {
     std::vector<Kept> kept;
     const auto keep = [&](const char* what, const std::string& name, const char* why) {
@@ -93,16 +100,14 @@ std::vector<Kept> kept_on_purpose(System& system, const WhatStays& stays, bool w
     }
     for (const auto& name : services_left(system))
         keep("Service", name, why);
-    for (const auto& name : edge_task_names(system)) {
+    for (const auto& name : tasks.names) {
         if (is_updater_task(name))
             keep("Task", name, why);
     }
-    walk_held_tree(system, task_folder, [&](HeldFolder&, const WalkedFolder& listing) {
-        for (const auto& file : listing.files) {
-            if (is_updater_task(file))
-                keep("File", join_path(listing.path, file), why);
-        }
-    });
+    for (const auto& path : tasks.files) {
+        if (is_updater_task(path))
+            keep("File", path, why);
+    }
     if (machine_key_exists(system, updater_key))
         keep("Key", "HKLM\\" + updater_key, why);
     return kept;
@@ -145,12 +150,15 @@ EndState edge_left(System& system, bool webview_counts)
             not_looked_at.push_back({with_visible_escapes(reached.shown), with_visible_escapes(error.what())});
         }
     }
-    for (const auto& name : edge_task_names(system)) {
+    const EdgeTasks tasks{edge_task_names(system), edge_task_files(system)};
+    for (const auto& name : tasks.names) {
         if (!(updater_kept && is_updater_task(name)))
             add("Task", name);
     }
-    for (const auto& path : task_files_left(system, updater_kept))
-        add("File", path);
+    for (const auto& path : tasks.files) {
+        if (!(updater_kept && is_updater_task(path)))
+            add("File", path);
+    }
     if (!updater_kept) {
         for (const auto& name : services_left(system))
             add("Service", name);
@@ -183,7 +191,7 @@ EndState edge_left(System& system, bool webview_counts)
     }
     for (const auto& unlisted : stays.unlisted)
         not_looked_at.push_back({with_visible_escapes(unlisted.path), with_visible_escapes(unlisted.why)});
-    auto kept = kept_on_purpose(system, stays, webview_counts);
+    auto kept = kept_on_purpose(system, stays, webview_counts, tasks);
     // The run takes these once the browser is gone; before, the browser's line says it all.
     if (system.exists(edge_install_marker))
         return {std::move(left), std::move(kept), std::move(not_looked_at), stays};

@@ -225,6 +225,20 @@ TEST(EndState, TheCheckAloneListsWhatThePcHoldsAndStartsNothingButTheTwoQueries)
         EXPECT_TRUE(entry.starts_with("run ")) << entry;
 }
 
+// What it keeps for a WebView that stays is told from the same two queries.
+TEST(EndState, WhatItKeepsIsToldFromTheSameTwoQueries)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    pc.journal().clear();
+
+    const auto outcome = run_with_log([&](PlainTextLog& log) { return check_unattended(pc, log, false); });
+
+    EXPECT_NE(outcome.text.find("Kept:\r\n"), std::string::npos);
+    EXPECT_NE(outcome.text.find(" Task: \\MicrosoftEdgeUpdateTaskMachineCore (the WebView stays)\r\n"), std::string::npos);
+    EXPECT_EQ(pc.children().size(), 2u);
+}
+
 TEST(EndState, AsSystemTheCheckLooksAtEveryLoggedOnUsersRunValues)
 {
     SimulatedPc pc;
