@@ -4,6 +4,7 @@
 //   run_bench apps N                                    system-apps walk over N folders, then N with 1% Edge's
 //   run_bench log N                                     N lines appended to the real log view
 //   run_bench window PROGRAM                            the program's window through one whole run
+//   run_bench window-peak PROGRAM                       the same, printing only its peak working set
 // Refuses to act outside a simulated installation: it removes what the run removes.
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -298,9 +300,16 @@ bool finished(const std::wstring& log)
     return log.find(L"\nFinished!") != std::wstring::npos;
 }
 
+struct WindowRun {
+    double ready_mib = 0;  // the peak once the window was ready, before Remove
+    double peak_mib = 0;   // the peak at "Finished!"
+    int lines = 0;
+};
+
 // What a person's run costs in memory: the program started, Remove pressed in its window, the
-// run's log to "Finished!", then the peak working set of the whole process.
-int window_run(const std::wstring& program)
+// run's log to "Finished!", then the peak working set of the whole process. Nothing when the run
+// did not get there or could not be measured.
+std::optional<WindowRun> measure_window_run(const std::wstring& program)
 {
     std::wstring command = L"\"" + program + L"\"";
     STARTUPINFOW startup{};
@@ -309,7 +318,7 @@ int window_run(const std::wstring& program)
     if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process)) {
         std::fprintf(stderr, "cannot start %ls: error %lu\n", program.c_str(), GetLastError());
-        return 1;
+        return std::nullopt;
     }
     const double start = now_seconds();
     HWND root = nullptr;
@@ -321,12 +330,12 @@ int window_run(const std::wstring& program)
         remove = root ? FindWindowExW(root, nullptr, nullptr, L"Remove") : nullptr;
         view = root ? FindWindowExW(root, nullptr, L"RICHEDIT50W", nullptr) : nullptr;
     }
-    // The window alone, before the run: what start-up costs of the figure below.
+    // The window alone, before the run: the yardstick for the figure below.
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
-    const double ready_mib = GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)
-                                 ? static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0)
-                                 : 0;
+    WindowRun run;
+    if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+        run.ready_mib = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
     std::wstring log;
     if (remove && view) {
         PostMessageW(remove, BM_CLICK, 0, 0);
@@ -342,15 +351,37 @@ int window_run(const std::wstring& program)
         TerminateProcess(process.hProcess, 1);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    if (!finished(log) || !measured) {
+    if (!finished(log) || !measured || run.ready_mib == 0) {
         std::fprintf(stderr, "the window's run did not reach \"Finished!\" or could not be measured\n");
-        return 1;
+        return std::nullopt;
     }
-    const double peak_mib = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
-    const auto lines = std::count(log.begin(), log.end(), L'\r');
-    std::printf("peak working set, a real run\tthe program's window, Remove pressed, %d log lines to \"Finished!\" "
-                "(%.1f MiB once ready)\t%.1f MiB\tgoal <= 24 MiB\t%s\n",
-                static_cast<int>(lines), ready_mib, peak_mib, verdict(peak_mib <= 24));
+    run.peak_mib = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
+    run.lines = static_cast<int>(std::count(log.begin(), log.end(), L'\r'));
+    return run;
+}
+
+// The run's memory against the window's own: under Wine a ready window holds some 24 MiB, most
+// of it Wine's libraries, which a goal in MiB would measure more than the program.
+int window_run(const std::wstring& program)
+{
+    const auto run = measure_window_run(program);
+    if (!run)
+        return 1;
+    const double ratio = run->peak_mib / run->ready_mib;
+    std::printf("peak working set, a real run\tthe program's window, Remove pressed, %d log lines to \"Finished!\": "
+                "%.2f MiB against %.2f MiB once ready\t%.3f\tgoal <= 1.10\t%s\n",
+                run->lines, run->peak_mib, run->ready_mib, ratio, verdict(ratio <= 1.10));
+    return 0;
+}
+
+// The peak alone ("peak\t<MiB>"), for scripts/bench to set runs in different worlds side by side;
+// the run's children print to the same console.
+int window_peak(const std::wstring& program)
+{
+    const auto run = measure_window_run(program);
+    if (!run)
+        return 1;
+    std::printf("peak\t%.2f\n", run->peak_mib);
     return 0;
 }
 
@@ -373,6 +404,8 @@ int main(int argc, char** argv)
         return log_lines(std::atoi(argv[2]));
     if (mode == "window" && argc == 3)
         return window_run(vexmoor::win32::widen(argv[2]));
-    std::fprintf(stderr, "usage: run_bench overhead RESOURCE_DIR EXPECTED | tasks N | apps N | log N | window PROGRAM\n");
+    if (mode == "window-peak" && argc == 3)
+        return window_peak(vexmoor::win32::widen(argv[2]));
+    std::fprintf(stderr, "usage: run_bench overhead RESOURCE_DIR EXPECTED | tasks N | apps N | log N | window PROGRAM | window-peak PROGRAM\n");
     return 2;
 }

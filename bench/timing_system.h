@@ -51,7 +51,10 @@ struct TimingSystem final : System {
     void remove_empty_folder(const std::string& path) override { inner->remove_empty_folder(path); }
     void remove_tree(const std::string& path) override { inner->remove_tree(path); }
     TreeRemoval remove_tree_counted(const std::string& path) override { return inner->remove_tree_counted(path); }
-    std::uint64_t tree_size(const std::string& path) override { return inner->tree_size(path); }
+    std::uint64_t freeable_size(const std::vector<std::string>& folders) override
+    {
+        return inner->freeable_size(folders);
+    }
     void take_ownership(const std::string& path) override { inner->take_ownership(path); }
     std::string account_sid() override { return inner->account_sid(); }
     void create_machine_key(const std::string& subkey) override { inner->create_machine_key(subkey); }

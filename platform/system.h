@@ -121,7 +121,8 @@ class System {
 public:
     virtual ~System() = default;
 
-    // Processes.
+    // Processes. While a child is waited for, and during a pause, the calling thread's windows
+    // still answer what is sent to them and paint; their input waits for the caller.
     virtual ProcessResult run(const ProcessRequest& request) = 0;
     // Captured bytes in the ANSI code page, as UTF-8; nothing when they cannot be decoded.
     virtual std::optional<std::string> decode_ansi(const std::string& bytes) = 0;
@@ -169,9 +170,11 @@ public:
     // As remove_tree, going on past every entry that cannot go, and telling what stayed and how
     // much space went. A folder that is missing gives nothing.
     virtual TreeRemoval remove_tree_counted(const std::string& path) = 0;
-    // The sizes of the plain files below a folder, each file once, links not followed; 0 for a
-    // folder that is missing. What cannot be read counts as nothing; never fails.
-    virtual std::uint64_t tree_size(const std::string& path) = 0;
+    // What removing the folder trees at these paths would give back on disk: the size of each plain
+    // file below them, once however many of its names lie there (told by its file ID), and only
+    // when all its names do (a file also linked from elsewhere stays). Links are not followed;
+    // a folder that is missing, and what cannot be read, count as nothing; never fails.
+    virtual std::uint64_t freeable_size(const std::vector<std::string>& folders) = 0;
     // Administrators become the owner of a folder and of everything below it, whatever its
     // rules grant; links inside are owned as links, never followed.
     virtual void take_ownership(const std::string& path) = 0;

@@ -1,5 +1,6 @@
 // What starts Edge again behind the user's back: its Active Setup entry, its Run values, its
 // scheduled tasks and their files, and its two update services with their registry keys.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,17 +26,27 @@ void reg_delete(System& system, const std::string& key)
     system.run(console_tool(system, {"reg", "delete", key, "/f"}));
 }
 
-// Task Scheduler keeps each task as a file under the task folder, named as the task: no name
-// holds a character that no file name can. Such a character in a listed name is what the ANSI
-// code page made of one it could not carry ('?') or mapped to its nearest look-alike (a fullwidth
-// quote to '"', a fullwidth colon to ':'): the name is not the task's, and may be another's.
-bool could_be_task_name(const std::string& name)
+// The scheduler keeps each task as a file at the task's path below the task folder. The listing
+// is printed in the ANSI code page, which carries a character it lacks as '?' or as its nearest
+// look-alike: a fullwidth backslash as '\', a fullwidth full stop as '.', a fullwidth quote as
+// '"'. A listed name is taken as a task's only when it is the path of a file the walk found
+// there, so that such a name, which may be another task's path or climb into one, names nothing.
+// The walk is the task files' own: no junction, no folder a user made.
+std::vector<std::string> task_file_paths(System& system)
 {
-    for (const char c : name) {
-        if (std::string_view(R"("*/:<>?|)").find(c) != std::string_view::npos)
-            return false;
-    }
-    return true;
+    std::vector<std::string> paths;
+    const std::string_view top = task_folder;
+    walk_held_tree(system, task_folder, [&](HeldFolder&, const WalkedFolder& listing) {
+        const std::string below = listing.path.substr(top.size());
+        for (const auto& file : listing.files)
+            paths.push_back(below + "\\" + file);
+    });
+    return paths;
+}
+
+bool is_task_file_path(const std::vector<std::string>& paths, const std::string& name)
+{
+    return std::ranges::any_of(paths, [&](const std::string& path) { return same_ignoring_ascii_case(path, name); });
 }
 
 // Any failure here ends this block quietly; a missing Run key, the usual case, is none.
@@ -68,14 +79,16 @@ void remove_scheduled_tasks(System& system, ProgressLog& log, bool updater_kept)
 // Any user may make folders under the task folder and put what they like in them: each file goes
 // through its own folder's held handle, never by a path a junction could be swapped into, and one
 // that a user holds open is left with a red line rather than keeping every later step from running.
-void remove_task_files(System& system, ProgressLog& log, bool updater_kept)
+RunOutcome remove_task_files(System& system, ProgressLog& log, bool updater_kept)
 {
+    RunOutcome outcome;
     walk_held_tree(system, task_folder, [&](HeldFolder& folder, const WalkedFolder& listing) {
         for (const auto& file : listing.files) {
             if (is_edge_task_file(file, updater_kept) && folder.remove_file(file) == Removal::not_removed)
-                write_failed_detail(log, "Not removed: " + with_visible_escapes(join_path(listing.path, file)));
+                report_not_removed(log, outcome, join_path(listing.path, file));
         }
     });
+    return outcome;
 }
 
 void remove_services(System& system, ProgressLog& log)
@@ -129,6 +142,7 @@ std::vector<std::string> edge_task_names(System& system)
     const auto header = lines.empty() ? std::nullopt : quoted_csv_fields(lines.front());
     if (!header)
         return names;
+    const auto files = task_file_paths(system);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         // A task's name is whatever its creator chose, and the code page may have turned some of
         // its characters into quotes and commas: a line that is not one task's fields is not read.
@@ -136,24 +150,25 @@ std::vector<std::string> edge_task_names(System& system)
         if (!fields || fields->size() != header->size())
             continue;
         const std::string& name = fields->front();
-        if (could_be_task_name(name) && name.find(edge_name_prefix) != std::string::npos)
+        if (name.find(edge_name_prefix) != std::string::npos && is_task_file_path(files, name))
             names.push_back(name);
     }
     return names;
 }
 
-void remove_autostart_tasks_services(System& system, ProgressLog& log, const WhatStays& stays)
+RunOutcome remove_autostart_tasks_services(System& system, ProgressLog& log, const WhatStays& stays)
 {
     reg_delete(system, "HKLM\\" + active_setup_key);
     for (const auto& reached : run_keys_reached(system))
         remove_run_values(log, reached);
     const bool updater_kept = stays.updater_stays();
     remove_scheduled_tasks(system, log, updater_kept);
-    remove_task_files(system, log, updater_kept);
+    const RunOutcome outcome = remove_task_files(system, log, updater_kept);
     if (updater_kept)
         write_detail(log, stays.updater_kept_line());
     else
         remove_services(system, log);
+    return outcome;
 }
 
 bool is_edge_task_file(const std::string& name, bool updater_kept)

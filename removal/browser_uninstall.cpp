@@ -81,12 +81,13 @@ ProcessResult start_installer(System& system, LegacyEdgeFile& legacy_edge, const
     return system.run(request);
 }
 
-void remove_browser(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edge, EdgeInstallers& installers)
+// True when the browser's marker is still there at the last look.
+bool remove_browser(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edge, EdgeInstallers& installers)
 {
     if (!system.exists(edge_install_marker)) {
         write(log, 0, " Not Found", 2, green);
         log.refresh();
-        return;
+        return false;
     }
     // An MSI install goes through Windows Installer first, or its record outlives the browser;
     // what it runs is Microsoft's installer, which wants the old Edge's file as well. The
@@ -103,7 +104,7 @@ void remove_browser(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edg
     if (!system.exists(edge_install_marker)) {
         write(log, 0, " Successfully Removed", 2, green);
         log.refresh();
-        return;
+        return false;
     }
     // The installer runs on by itself; we only watch the marker.
     auto request = browser_uninstall(installers.browser());
@@ -115,14 +116,16 @@ void remove_browser(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edg
     if (!system.exists(edge_install_marker)) {
         write(log, 0, " Successfully Removed", 2, green);
         log.refresh();
-        return;
+        return false;
     }
     system.pause(3);
-    if (!system.exists(edge_install_marker))
-        write(log, 0, " Successfully Removed", 2, green);
-    else
+    const bool failed = system.exists(edge_install_marker);
+    if (failed)
         write(log, 0, " Uninstall Failed!", 1, red);
+    else
+        write(log, 0, " Successfully Removed", 2, green);
     log.refresh();
+    return failed;
 }
 
 void remove_updater(System& system, LegacyEdgeFile& legacy_edge, EdgeInstallers& installers)
@@ -142,16 +145,19 @@ void remove_updater(System& system, LegacyEdgeFile& legacy_edge, EdgeInstallers&
     system.run(rmdir);
 }
 
-void remove_webview_runtime(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edge, EdgeInstallers& installers)
+// True when the WebView's folder is still there after its installer ended.
+bool remove_webview_runtime(System& system, ProgressLog& log, LegacyEdgeFile& legacy_edge, EdgeInstallers& installers)
 {
     write(log, 0, "Removing WebView", 1);
     log.refresh();
+    bool failed = false;
     if (system.exists(edge_webview_folder)) {
         auto request =
             installer(installers.webview(), {"--uninstall", "--msedgewebview", "--system-level", "--force-uninstall"});
         request.out = request.err = Stream::discard;
         start_installer(system, legacy_edge, request);
-        if (system.exists(edge_webview_folder))
+        failed = system.exists(edge_webview_folder);
+        if (failed)
             write(log, 0, " Uninstall Failed!", 1, red);
         else
             write(log, 0, " Successfully Removed", 2, green);
@@ -159,22 +165,24 @@ void remove_webview_runtime(System& system, ProgressLog& log, LegacyEdgeFile& le
         write(log, 0, " Not Found", 1, green);
     }
     log.refresh();
+    return failed;
 }
 
 }  // namespace
 
-WhatStays uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview)
+UninstallOutcome uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview)
 {
+    RunOutcome outcome;
     LegacyEdgeFile legacy_edge(system);
-    remove_browser(system, log, legacy_edge, installers);
+    outcome.browser_uninstall_failed = remove_browser(system, log, legacy_edge, installers);
     if (remove_webview)
-        remove_webview_runtime(system, log, legacy_edge, installers);
+        outcome.webview_uninstall_failed = remove_webview_runtime(system, log, legacy_edge, installers);
     // After the WebView's turn, which decides whether the updater stays with it. The updater's
     // steps write nothing, so the log reads as it would in the other order.
     auto stays = decide_what_stays(system);
     if (!stays.updater_stays())
         remove_updater(system, legacy_edge, installers);
-    return stays;
+    return {outcome, stays};
 }
 
 }  // namespace vexmoor

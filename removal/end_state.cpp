@@ -56,6 +56,13 @@ struct EdgeTasks {
     std::vector<std::string> files;
 };
 
+// The task file is that of a listed task, whose own line names it.
+bool names_listed_task(const EdgeTasks& tasks, const std::string& path)
+{
+    return std::ranges::any_of(tasks.names,
+                               [&](const std::string& name) { return same_ignoring_ascii_case(task_folder + name, path); });
+}
+
 // The files below folder when there are few; none when there are more.
 std::vector<std::string> few_files_in(System& system, const std::string& folder)
 {
@@ -105,7 +112,7 @@ std::vector<Kept> kept_on_purpose(System& system, const WhatStays& stays, bool w
             keep("Task", name, why);
     }
     for (const auto& path : tasks.files) {
-        if (is_updater_task(path))
+        if (is_updater_task(path) && !names_listed_task(tasks, path))
             keep("File", path, why);
     }
     if (machine_key_exists(system, updater_key))
@@ -155,8 +162,9 @@ EndState edge_left(System& system, bool webview_counts)
         if (!(updater_kept && is_updater_task(name)))
             add("Task", name);
     }
+    // A task's own file is named by the task's line.
     for (const auto& path : tasks.files) {
-        if (!(updater_kept && is_updater_task(path)))
+        if (!(updater_kept && is_updater_task(path)) && !names_listed_task(tasks, path))
             add("File", path);
     }
     if (!updater_kept) {
@@ -194,7 +202,7 @@ EndState edge_left(System& system, bool webview_counts)
     auto kept = kept_on_purpose(system, stays, webview_counts, tasks);
     // The run takes these once the browser is gone; before, the browser's line says it all.
     if (system.exists(edge_install_marker))
-        return {std::move(left), std::move(kept), std::move(not_looked_at), stays};
+        return {std::move(left), std::move(not_looked_at), std::move(kept), stays};
     for (const auto& folder : edge_leftover_folders(system, stays)) {
         add("Folder", folder);
         // The data file, named above already, may be the one the Edge folder still holds.
@@ -205,15 +213,12 @@ EndState edge_left(System& system, bool webview_counts)
     }
     for (const auto& key : edge_leftover_keys(system, stays))
         add("Key", "HKLM\\" + key);
-    return {std::move(left), std::move(kept), std::move(not_looked_at), stays};
+    return {std::move(left), std::move(not_looked_at), std::move(kept), stays};
 }
 
 std::uint64_t edge_left_on_disk(System& system, const WhatStays& stays)
 {
-    std::uint64_t bytes = 0;
-    for (const auto& folder : edge_leftover_folders(system, stays))
-        bytes += system.tree_size(folder);
-    return bytes;
+    return system.freeable_size(edge_leftover_folders(system, stays));
 }
 
 std::string disk_space(std::uint64_t bytes)

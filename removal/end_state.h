@@ -39,8 +39,8 @@ struct Kept {
 // What one look found, each in the run's order, and what it decided stays.
 struct EndState {
     std::vector<Leftover> left;
-    std::vector<Kept> kept;
     std::vector<NotLookedAt> not_looked_at;
+    std::vector<Kept> kept;
     WhatStays stays;
 };
 
@@ -50,8 +50,9 @@ struct EndState {
 // fails, a folder that cannot be listed) throws RunError.
 EndState edge_left(System& system, bool webview_counts);
 
-// The bytes the folders a run would remove once the browser is gone take on disk now (with the
-// browser still there, its own folder among them).
+// The bytes on disk that removing the folders a run removes once the browser is gone would give
+// back now (with the browser still there, its own folder among them): each file once, and only
+// one all of whose names lie in those folders.
 std::uint64_t edge_left_on_disk(System& system, const WhatStays& stays);
 
 // "412.3 MB", "1.27 GB".

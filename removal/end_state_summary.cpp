@@ -4,10 +4,13 @@
 
 namespace vexmoor {
 
-std::string end_state_summary(const std::vector<Leftover>& left)
+std::string end_state_summary(const EndState& found)
 {
-    if (left.empty())
+    const auto& left = found.left;
+    if (left.empty() && found.not_looked_at.empty())
         return "No Edge left";
+    if (left.empty())
+        return "No Edge left in the places looked at (" + std::to_string(found.not_looked_at.size()) + " not looked at)";
     // The kinds are the look's own few words, never a name from the PC: the line stays short
     // however much is left.
     std::vector<std::string> kinds;

@@ -18,14 +18,16 @@ namespace {
 // is removed is a plain file reached through plain folders, never what a link leads to. A user's
 // shortcut that is read-only still goes; one they hold open is left with a red line, so that no
 // user keeps the rest of the run from every PC.
-void remove_shortcuts(System& system, ProgressLog& log)
+RunOutcome remove_shortcuts(System& system, ProgressLog& log)
 {
+    RunOutcome outcome;
     for (const auto& path : desktop_shortcut_paths(system)) {
         if (system.remove_users_file(path) == Removal::not_removed)
-            write_failed_detail(log, "Not removed: " + with_visible_escapes(path));
+            report_not_removed(log, outcome, path);
     }
     if (system.remove_plain_file(start_menu_shortcut))
         write_detail(log, "File: " + start_menu_shortcut);
+    return outcome;
 }
 
 // Accounts by SID, never by name: a name read from the environment is whatever any process
@@ -141,14 +143,15 @@ void for_each_edge_system_app_folder(System& system, const std::function<void(co
     });
 }
 
-void remove_files_and_folders(System& system, ProgressLog& log)
+RunOutcome remove_files_and_folders(System& system, ProgressLog& log)
 {
     system.remove_plain_file(edge_data_file);
-    remove_shortcuts(system, log);
+    const RunOutcome outcome = remove_shortcuts(system, log);
     remove_system_executables(system, log);
     remove_browser_key(system);
     remove_system_app_folders(system, log);
     remove_temp_folder(system);
+    return outcome;
 }
 
 }  // namespace vexmoor

@@ -32,8 +32,9 @@ std::vector<std::string> edge_run_value_names(OpenKey& key);
 
 // The names of the scheduled tasks whose name holds "MicrosoftEdge" (case counts), in the
 // listing's order. A line that is not all quoted fields, as many as the header's, is passed by,
-// and so is a name holding a character no task name can (what the code page made of one it could
-// not carry). A listing that cannot be read in the ANSI code page throws RunError.
+// and so is a name that is not, letter case aside, the path below the task folder of a task file
+// that the walk of the task files finds (what the code page made of a name it could not carry
+// names none). A listing that cannot be read in the ANSI code page throws RunError.
 std::vector<std::string> edge_task_names(System& system);
 
 // A file in the task folder (at any depth) that is one of Edge's tasks the run removes: its name

@@ -123,20 +123,20 @@ std::vector<std::string> edge_leftover_keys(System& system, const WhatStays& sta
     return keys;
 }
 
-std::uint64_t remove_leftovers(System& system, ProgressLog& log, const WhatStays& stays)
+RunOutcome remove_leftovers(System& system, ProgressLog& log, const WhatStays& stays)
 {
+    RunOutcome outcome;
     if (system.exists(edge_install_marker))
-        return 0;
+        return outcome;
     // Both decided before anything goes.
     const auto folders = edge_leftover_folders(system, stays);
     const auto keys = edge_leftover_keys(system, stays);
-    std::uint64_t freed = 0;
     for (const auto& folder : folders) {
         write_detail(log, "Folder: " + with_visible_escapes(folder));
         const auto removal = system.remove_tree_counted(folder);
-        freed += removal.bytes_freed;
+        outcome.bytes_freed += removal.bytes_freed;
         for (const auto& path : removal.not_removed)
-            write_failed_detail(log, "Not removed: " + with_visible_escapes(path));
+            report_not_removed(log, outcome, path);
     }
     for (const auto& key : keys) {
         try {
@@ -145,7 +145,7 @@ std::uint64_t remove_leftovers(System& system, ProgressLog& log, const WhatStays
             // As with the reg tool's deletes elsewhere: the end state tells what stayed.
         }
     }
-    return freed;
+    return outcome;
 }
 
 }  // namespace vexmoor

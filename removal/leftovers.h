@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "removal/edge_footprint.h"
 #include "removal/progress_log.h"
+#include "removal/run_outcome.h"
 #include "removal/what_stays.h"
 
 namespace vexmoor {
@@ -38,7 +39,7 @@ bool machine_key_exists(System& system, const std::string& subkey);
 
 // Once the browser's marker is gone: removes every leftover folder, one " Folder: {path}" line
 // each, a red " Not removed: {path}" for each file that stays, then every leftover key. Gives
-// the bytes the removed folders freed.
-std::uint64_t remove_leftovers(System& system, ProgressLog& log, const WhatStays& stays);
+// the bytes the removed folders freed and the files left.
+RunOutcome remove_leftovers(System& system, ProgressLog& log, const WhatStays& stays);
 
 }  // namespace vexmoor

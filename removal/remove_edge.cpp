@@ -9,8 +9,8 @@
 
 namespace vexmoor {
 
-std::uint64_t remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_installer,
-                 const std::function<bool()>& webview_var)
+RunOutcome remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_installer,
+                       const std::function<bool()>& webview_var)
 {
     log.clear();
     if (const auto differs = fixed_paths_differ(system)) {
@@ -27,7 +27,7 @@ std::uint64_t remove_edge(System& system, ProgressLog& log, const CopyInstaller&
     EdgeInstallers installers(system, copy_installer);
     const bool remove_webview = webview_var();
 
-    const WhatStays stays = uninstall_browser(system, log, installers, remove_webview);
+    auto [outcome, stays] = uninstall_browser(system, log, installers, remove_webview);
 
     write(log, 1, "Removing Appx Packages", 1);
     log.refresh();
@@ -35,15 +35,15 @@ std::uint64_t remove_edge(System& system, ProgressLog& log, const CopyInstaller&
 
     write(log, 1, "Removing Other", 1);
     log.refresh();
-    remove_autostart_tasks_services(system, log, stays);
-    remove_files_and_folders(system, log);
-    remove_shown_browser(system, log);
+    outcome += remove_autostart_tasks_services(system, log, stays);
+    outcome += remove_files_and_folders(system, log);
+    outcome += remove_shown_browser(system, log);
     // The end of the files stage: what Microsoft's uninstall left, once the browser is gone.
-    const std::uint64_t freed = remove_leftovers(system, log, stays);
+    outcome += remove_leftovers(system, log, stays);
 
     // The event loop draws this one: no refresh.
     write(log, 2, "Finished!", 1, green);
-    return freed;
+    return outcome;
 }
 
 }  // namespace vexmoor

@@ -1,13 +1,13 @@
 // One removal run: everything the "Remove" button does.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "platform/system.h"
 #include "removal/edge_installers.h"
 #include "removal/progress_log.h"
+#include "removal/run_outcome.h"
 
 namespace vexmoor {
 
@@ -18,8 +18,9 @@ namespace vexmoor {
 // written. webview_var is asked once, after the run's first refresh. copy_installer is called
 // only when the run first needs an installer (see EdgeInstallers), so a resource folder that
 // cannot be made ends a run that has visibly begun, and a PC without Edge gets no folder at all.
-// Gives the bytes on disk that the removal of Edge's leftover folders freed.
-std::uint64_t remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_installer,
-                 const std::function<bool()>& webview_var);
+// Gives what the run did that its caller decides on: the uninstalls that failed, the files it
+// left and the space it freed.
+RunOutcome remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_installer,
+                       const std::function<bool()>& webview_var);
 
 }  // namespace vexmoor

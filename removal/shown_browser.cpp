@@ -116,10 +116,11 @@ std::vector<std::string> taskbar_pin_paths(System& system)
     return paths;
 }
 
-void remove_shown_browser(System& system, ProgressLog& log)
+RunOutcome remove_shown_browser(System& system, ProgressLog& log)
 {
+    RunOutcome outcome;
     if (system.exists(edge_install_marker))
-        return;
+        return outcome;
     // Decided before any goes: the value is judged by the key it names.
     const auto registrations = browser_registrations(system);
     if (browser_elevation_service_left(system)) {
@@ -131,8 +132,9 @@ void remove_shown_browser(System& system, ProgressLog& log)
         delete_quietly(system, registration);
     for (const auto& path : taskbar_pin_paths(system)) {
         if (system.remove_users_file(path) == Removal::not_removed)
-            write_failed_detail(log, "Not removed: " + with_visible_escapes(path));
+            report_not_removed(log, outcome, path);
     }
+    return outcome;
 }
 
 }  // namespace vexmoor

@@ -11,6 +11,7 @@
 
 #include "platform/system.h"
 #include "removal/progress_log.h"
+#include "removal/run_outcome.h"
 
 namespace vexmoor {
 
@@ -39,7 +40,7 @@ std::vector<std::string> taskbar_pin_paths(System& system);
 
 // Once the browser's marker is gone: deletes the elevation service with sc (" Service: {name}"
 // when sc reports it deleted) and then its key, each registration, and each taskbar pin as the
-// Desktop shortcuts go (through handles, links passed by, nothing logged).
-void remove_shown_browser(System& system, ProgressLog& log);
+// Desktop shortcuts go (through handles, links passed by, nothing logged). Gives the pins left.
+RunOutcome remove_shown_browser(System& system, ProgressLog& log);
 
 }  // namespace vexmoor

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/program_data/leftover_sweep.h"
 #include "app/program_data/private_folders.h"
@@ -24,19 +25,24 @@ namespace {
     throw RunError(what + ": " + win32::error_text(code));
 }
 
-// Everything the file holds, from its start.
-std::string read_whole(HANDLE file, const std::string& shown)
+// The installers are copied and compared a piece at a time: what the program holds of them stays
+// the same whatever their size.
+constexpr DWORD piece_size = 64 * 1024;
+
+// The next piece of file: a whole one but at its end, where it is shorter (empty past the end).
+// Nothing, with the thread's last error set, when the file cannot be read.
+std::optional<DWORD> read_piece(HANDLE file, char* piece)
 {
-    std::string bytes;
-    std::string chunk(64 * 1024, '\0');
-    for (;;) {
+    DWORD total = 0;
+    while (total < piece_size) {
         DWORD count = 0;
-        if (!ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &count, nullptr))
-            fail("Could not read " + shown, GetLastError());
+        if (!ReadFile(file, piece + total, piece_size - total, &count, nullptr))
+            return std::nullopt;
         if (count == 0)
-            return bytes;
-        bytes.append(chunk.data(), count);
+            break;
+        total += count;
     }
+    return total;
 }
 
 // Whether what is open on file is a plain file, not a link or a folder.
@@ -46,17 +52,52 @@ bool is_plain_file(HANDLE file)
     return facts && !win32::is_directory(facts->attributes) && !win32::is_reparse_point(facts->attributes);
 }
 
-// What the plain file open on file holds. Nothing, with the thread's last error set, when it
-// could not be opened or a link or a folder stands there.
-std::optional<std::string> plain_file_bytes(const win32::UniqueHandle& file, const std::string& shown)
+// Whether copy, opened with GENERIC_READ, is a plain file that holds what the installer open on
+// source holds from its start. A copy that cannot be read holds something else.
+bool holds_the_same(HANDLE source, const std::string& installer, const win32::UniqueHandle& copy)
 {
-    if (!file)
-        return std::nullopt;
-    if (!is_plain_file(file.get())) {
-        SetLastError(ERROR_CANT_ACCESS_FILE);
-        return std::nullopt;
+    if (!copy || !is_plain_file(copy.get()))
+        return false;
+    LARGE_INTEGER source_size{};
+    LARGE_INTEGER copy_size{};
+    if (!GetFileSizeEx(source, &source_size) || !GetFileSizeEx(copy.get(), &copy_size) ||
+        source_size.QuadPart != copy_size.QuadPart)
+        return false;
+    std::vector<char> source_piece(piece_size);
+    std::vector<char> copy_piece(piece_size);
+    for (;;) {
+        const auto source_count = read_piece(source, source_piece.data());
+        if (!source_count)
+            fail("Could not read " + installer, GetLastError());
+        const auto copy_count = read_piece(copy.get(), copy_piece.data());
+        if (copy_count != source_count ||
+            !std::equal(source_piece.begin(), source_piece.begin() + *source_count, copy_piece.begin()))
+            return false;
+        if (*source_count < piece_size)
+            return true;
     }
-    return read_whole(file.get(), shown);
+}
+
+// The installer open on source, from its start, into copy.
+void copy_pieces(HANDLE source, const std::string& installer, HANDLE copy, const std::string& shown)
+{
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(source, start, nullptr, FILE_BEGIN))
+        fail("Could not read " + installer, GetLastError());
+    std::vector<char> piece(piece_size);
+    for (;;) {
+        const auto count = read_piece(source, piece.data());
+        if (!count)
+            fail("Could not read " + installer, GetLastError());
+        for (DWORD at = 0; at < *count;) {
+            DWORD written = 0;
+            if (!WriteFile(copy, piece.data() + at, *count - at, &written, nullptr) || written == 0)
+                fail("Could not write " + shown, GetLastError());
+            at += written;
+        }
+        if (*count < piece_size)
+            return;
+    }
 }
 
 // Whether the file open on file (with READ_CONTROL) is owned by an account no standard user can
@@ -90,31 +131,30 @@ std::optional<std::string> ResourceFolder::copy_in(const std::string& installer,
         fail("Could not read " + installer, GetLastError());
     if (!is_plain_file(source.get()) || !owner_trusted(source.get()))
         return std::nullopt;  // passed by, as the search passes a link by
-    const std::string bytes = read_whole(source.get(), installer);
 
     if (folder_.empty())
         make();
     // Inside the folder everything goes through the held handle, never by path.
     const std::wstring wide_name = win32::widen(name);
     const std::string shown = win32::narrow(win32::child_path(folder_, wide_name));
-    try {
-        if (plain_file_bytes(win32::open_in_folder(held_.get(), wide_name, GENERIC_READ), shown) == bytes)
-            return shown;
-    } catch (const RunError&) {
-        // Unreadable: written anew below, or the write says why not.
-    }
+    if (holds_the_same(source.get(), installer, win32::open_in_folder(held_.get(), wide_name, GENERIC_READ)))
+        return shown;
     if (const auto last = win32::open_in_folder(held_.get(), wide_name, DELETE | FILE_READ_ATTRIBUTES)) {
         win32::delete_through(shown, last.get());
     }
-    const auto file = win32::create_in_folder(held_.get(), wide_name, win32::NewEntry::file, GENERIC_WRITE, 0, nullptr);
+    const auto file =
+        win32::create_in_folder(held_.get(), wide_name, win32::NewEntry::file, GENERIC_WRITE | DELETE, 0, nullptr);
     if (!file)
         fail("Could not create " + shown, GetLastError());
-    for (std::size_t at = 0; at < bytes.size();) {
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
-        DWORD written = 0;
-        if (!WriteFile(file.get(), bytes.data() + at, chunk, &written, nullptr) || written == 0)
-            fail("Could not write " + shown, GetLastError());
-        at += written;
+    try {
+        copy_pieces(source.get(), installer, file.get(), shown);
+    } catch (const RunError&) {
+        // Half a copy is no installer: it goes, and the next run copies it whole.
+        try {
+            win32::delete_through(shown, file.get());
+        } catch (const RunError&) {
+        }
+        throw;
     }
     return shown;
 }

@@ -4,22 +4,15 @@
 #include <exception>
 #include <optional>
 
-#include "platform/text.h"
 #include "removal/end_state.h"
 #include "removal/end_state_summary.h"
 #include "removal/fixed_paths.h"
-#include "removal/log_entry.h"
 #include "removal/remove_edge.h"
 
 namespace vexmoor {
 
-void PlainTextLog::append(std::string_view text, std::string_view tag)
+void PlainTextLog::append(std::string_view text, std::string_view)
 {
-    if (tag == red) {
-        failure_written_ = true;
-        if (trim(text) != "Uninstall Failed!")
-            failure_beyond_uninstall_written_ = true;
-    }
     std::string crlf;
     for (const char c : text) {
         if (c == '\n')
@@ -54,7 +47,7 @@ int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts, st
     else
         write_space_left(log, edge_left_on_disk(system, found.stays));
     if (summed_up)
-        log.write_line(end_state_summary(found.left));
+        log.write_line(end_state_summary(found));
     // A place not looked at says nothing of what is left: the code is of what was seen.
     return found.left.empty() ? exit_code::success : exit_code::step_failed;
 }
@@ -63,9 +56,9 @@ int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts, st
 
 int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview)
 {
-    std::uint64_t freed = 0;
+    RunOutcome outcome;
     try {
-        freed = remove_edge(system, log, copy_installer, [=] { return remove_webview; });
+        outcome = remove_edge(system, log, copy_installer, [=] { return remove_webview; });
     } catch (const RunRefused&) {
         return exit_code::ended_early;  // the log's last line says why already
     } catch (const std::exception& error) {
@@ -73,11 +66,11 @@ int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_
         return exit_code::ended_early;
     }
     // The browser's result was read six seconds after its installer started, which may finish
-    // later or not at all; what the PC holds at the end decides instead. Any other failure line
-    // still counts.
+    // later or not at all; what the PC holds at the end decides instead. A file the run left
+    // still counts, whatever the look finds.
     log.write_line("");
-    const int code = look_at_end_state(system, log, remove_webview, freed, false);
-    if (code == exit_code::success && log.failure_beyond_uninstall_written())
+    const int code = look_at_end_state(system, log, remove_webview, outcome.bytes_freed, false);
+    if (code == exit_code::success && !outcome.not_removed.empty())
         return exit_code::step_failed;
     return code;
 }

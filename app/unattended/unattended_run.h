@@ -23,7 +23,7 @@ inline constexpr int elevation_required = 740;  // ERROR_ELEVATION_REQUIRED: sta
 }  // namespace exit_code
 
 // The progress log as text: each entry as the window shows it, line breaks as CR LF, colours
-// dropped. It remembers whether a failure line (red) was written.
+// dropped. A view of the run only: nothing decides on what it shows.
 class PlainTextLog final : public ProgressLog {
 public:
     explicit PlainTextLog(std::function<void(std::string_view)> write) : write_(std::move(write)) {}
@@ -34,26 +34,22 @@ public:
     void refresh() override {}
 
     void write_line(std::string_view line);  // a line of our own, such as the error that ended the run
-    bool failure_written() const { return failure_written_; }
-    // A failure line other than an uninstall's " Uninstall Failed!", which tells only what the
-    // installed files showed at one moment: what is left at the end says more.
-    bool failure_beyond_uninstall_written() const { return failure_beyond_uninstall_written_; }
 
 private:
     std::function<void(std::string_view)> write_;
-    bool failure_written_ = false;
-    bool failure_beyond_uninstall_written_ = false;
 };
 
 // One run, as Remove does it, into log, then what is left of Edge after "Finished!" (the WebView
 // not counted when the run keeps it). An error that ends the run or the look is written as the
-// log's last line. Returns exit_code::success when nothing is left and no failure line but an
-// uninstall's was written, step_failed when something is, or ended_early.
+// log's last line. Returns exit_code::success when nothing is left and the run left no file,
+// step_failed when something is or it did, or ended_early. An uninstall that failed counts only
+// through what it left: its installer may have finished after the run looked.
 int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview);
 
 // Only the look at what is left, into log, then the line that sums it up ("No Edge left", "Edge
-// left: 3 (Browser, Task, Service)"): success when nothing is, step_failed when something is,
-// ended_early with the error as the log's last line when the look cannot be finished.
+// left: 3 (Browser, Task, Service)", "No Edge left in the places looked at (1 not looked at)"):
+// success when nothing is seen, step_failed when something is, ended_early with the error as the
+// log's last line when the look cannot be finished.
 int check_unattended(System& system, PlainTextLog& log, bool webview_counts);
 
 }  // namespace vexmoor

@@ -58,13 +58,18 @@ struct Facts {
 
 std::optional<Facts> facts_of(HANDLE entry);
 
+// 0 and all ones are how file systems without 64-bit ids (FAT, some ReFS entries) say they
+// have none.
+inline bool is_known_id(std::uint64_t id)
+{
+    return id != 0 && id != ~std::uint64_t{0};
+}
+
 // False when the ids a folder's listing and a handle gave both are known and differ: the entry
-// was swapped after its folder was listed. 0 and all ones are how file systems without 64-bit
-// ids (FAT, some ReFS entries) say they have none.
+// was swapped after its folder was listed.
 inline bool may_be_same_entry(std::uint64_t listed_id, std::uint64_t handle_id)
 {
-    const auto known = [](std::uint64_t id) { return id != 0 && id != ~std::uint64_t{0}; };
-    return !known(listed_id) || !known(handle_id) || listed_id == handle_id;
+    return !is_known_id(listed_id) || !is_known_id(handle_id) || listed_id == handle_id;
 }
 
 // The entry's owner as SID text ("S-1-5-32-544"), read through the handle, which needs

@@ -32,7 +32,8 @@ void remove_empty_folder(const std::string& path);
 void remove_tree(const std::string& path);
 // As remove_tree, but every entry that fails is told, not thrown, and the space freed counted.
 TreeRemoval remove_tree_counted(const std::string& path);
-std::uint64_t tree_size(const std::string& path);
+// System::freeable_size: the trees gone through as remove_tree does, nothing changed.
+std::uint64_t freeable_size(const std::vector<std::string>& folders);
 // Administrators become the owner of path and everything below it.
 void take_ownership_tree(const std::string& path);
 

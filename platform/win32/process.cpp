@@ -3,12 +3,15 @@
 
 #include <windows.h>
 
+#include <objbase.h>
+
 #include <optional>
 #include <vector>
 
 #include "platform/command_line.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "platform/win32/answering_wait.h"
 #include "platform/win32/child_environment.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/hide_console.h"
@@ -50,11 +53,38 @@ SECURITY_ATTRIBUTES inheritable()
     return {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
 }
 
+// What one read of a captured stream takes at most, and what its pipe holds before the child waits.
+constexpr DWORD read_size = 64 * 1024;
+
 // One output stream of the child: the end it writes to, and ours when we read it.
 struct StreamEnds {
     UniqueHandle child;
     UniqueHandle ours;
 };
+
+// A pipe for one captured stream. Our end reads overlapped, so that both streams and the child
+// are waited for together on this thread; the child's end is a plain one, as a program expects
+// its output to be. Named at random and for one instance: nothing else can be its other end.
+// Our end is not inheritable: a child holding it would keep the pipe open after the writer ends.
+StreamEnds capture_pipe()
+{
+    GUID guid{};
+    wchar_t text[40] = {};
+    if (FAILED(CoCreateGuid(&guid)) || !StringFromGUID2(guid, text, 40))
+        throw RunError("cannot name a pipe for a child's output");
+    const std::wstring name = std::wstring(L"\\\\.\\pipe\\Vexmoor-") + text;
+    auto ours = own_file(CreateNamedPipeW(name.c_str(),
+                                          PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                          1, 0, read_size, 0, nullptr));
+    if (!ours)
+        throw RunError("cannot make a pipe for a child's output: " + error_text(GetLastError()));
+    auto attributes = inheritable();
+    auto child = own_file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, &attributes, OPEN_EXISTING, 0, nullptr));
+    if (!child)
+        throw RunError("cannot open a pipe for a child's output: " + error_text(GetLastError()));
+    return {std::move(child), std::move(ours)};
+}
 
 StreamEnds open_stream(Stream stream)
 {
@@ -69,16 +99,8 @@ StreamEnds open_stream(Stream stream)
             throw RunError("cannot open the null device: " + error_text(GetLastError()));
         return {std::move(null_device), {}};
     }
-    case Stream::capture: {
-        HANDLE read = nullptr;
-        HANDLE write = nullptr;
-        if (!CreatePipe(&read, &write, &attributes, 0))
-            throw RunError("cannot make a pipe for a child's output: " + error_text(GetLastError()));
-        StreamEnds ends{UniqueHandle(write), UniqueHandle(read)};
-        // Our end stays ours: a child holding it would keep the pipe open after the writer ends.
-        SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-        return ends;
-    }
+    case Stream::capture:
+        return capture_pipe();
     }
     return {};
 }
@@ -116,58 +138,93 @@ private:
 // More than any tool the run starts prints by far; what a child prints past it is read and dropped.
 constexpr std::size_t output_limit = 64 * 1024 * 1024;
 
-// One pipe read to its end. Reading goes on past the limit, and past a failed allocation, so
-// the child is never left blocked on a full pipe and a reader thread always ends; what went
-// wrong is kept for the caller instead of thrown.
-struct Drain {
-    explicit Drain(HANDLE from) : pipe(from) {}
+// One captured stream read to its end, a piece at a time, overlapped. Reading goes on past the
+// limit, and past a failed allocation, so the child is never left blocked on a full pipe; what
+// went wrong is kept for the caller instead of thrown.
+class Drain {
+public:
+    // pipe: none when the stream is not captured.
+    explicit Drain(HANDLE pipe) : pipe_(pipe)
+    {
+        if (!pipe_)
+            return;
+        event_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        if (!event_)
+            throw RunError("cannot start reading a child's output: " + error_text(GetLastError()));
+        buffer_.resize(read_size);
+        read_on();
+    }
+    Drain(const Drain&) = delete;
+    Drain& operator=(const Drain&) = delete;
+    // A read still under way writes into this object: it is called off, and its end waited for.
+    ~Drain()
+    {
+        if (!pending_)
+            return;
+        CancelIoEx(pipe_, &overlapped_);
+        DWORD count = 0;
+        GetOverlappedResult(pipe_, &overlapped_, &count, TRUE);
+    }
 
-    HANDLE pipe;  // none: the stream is not captured
+    // A read is under way; event() is signalled when it ends.
+    bool reading() const { return pending_; }
+    HANDLE event() const { return event_.get(); }
+
+    // The read under way has ended: its bytes are taken and the next one started.
+    void read_ended() noexcept
+    {
+        pending_ = false;
+        DWORD count = 0;
+        if (GetOverlappedResult(pipe_, &overlapped_, &count, FALSE) && count > 0) {
+            take(count);
+            read_on();
+        }
+    }
+
     std::string bytes;
     bool overflowed = false;
 
-    void read_all() noexcept
-    {
-        char buffer[64 * 1024];
-        DWORD count = 0;
-        while (ReadFile(pipe, buffer, sizeof(buffer), &count, nullptr) && count > 0) {
-            if (overflowed)
-                continue;
-            if (bytes.size() + count > output_limit) {
-                overflowed = true;
-                continue;
-            }
-            try {
-                bytes.append(buffer, count);
-            } catch (...) {
-                overflowed = true;
-            }
-        }
-        if (overflowed)
-            std::string().swap(bytes);
-    }
-};
-
-DWORD WINAPI drain_thread(void* parameter)
-{
-    static_cast<Drain*>(parameter)->read_all();
-    return 0;
-}
-
-// A reader thread that is always waited for, so its Drain outlives it even when we throw.
-class JoinedThread {
-public:
-    explicit JoinedThread(Drain& drain) : thread_(CreateThread(nullptr, 0, drain_thread, &drain, 0, nullptr))
-    {
-        if (!thread_)
-            throw RunError("cannot start reading a child's output: " + error_text(GetLastError()));
-    }
-    JoinedThread(const JoinedThread&) = delete;
-    JoinedThread& operator=(const JoinedThread&) = delete;
-    ~JoinedThread() { WaitForSingleObject(thread_.get(), INFINITE); }
-
 private:
-    UniqueHandle thread_;
+    // Takes what the pipe holds now and leaves one read under way, until the child's end closes
+    // (or the pipe fails, which ends the stream as well).
+    void read_on() noexcept
+    {
+        for (;;) {
+            overlapped_ = {};
+            overlapped_.hEvent = event_.get();
+            if (!ReadFile(pipe_, buffer_.data(), static_cast<DWORD>(buffer_.size()), nullptr, &overlapped_)) {
+                pending_ = GetLastError() == ERROR_IO_PENDING;
+                return;
+            }
+            DWORD count = 0;
+            if (!GetOverlappedResult(pipe_, &overlapped_, &count, FALSE) || count == 0)
+                return;
+            take(count);
+        }
+    }
+
+    void take(DWORD count) noexcept
+    {
+        if (overflowed)
+            return;
+        if (bytes.size() + count > output_limit) {
+            overflowed = true;
+            std::string().swap(bytes);
+            return;
+        }
+        try {
+            bytes.append(buffer_.data(), count);
+        } catch (...) {
+            overflowed = true;
+            std::string().swap(bytes);
+        }
+    }
+
+    HANDLE pipe_;
+    UniqueHandle event_;
+    std::vector<char> buffer_;
+    OVERLAPPED overlapped_{};
+    bool pending_ = false;
 };
 
 std::string drained(Drain& drain, const char* stream, const std::string& command_line)
@@ -179,18 +236,24 @@ std::string drained(Drain& drain, const char* stream, const std::string& command
     return std::move(drain.bytes);
 }
 
-// Both pipes are read at once: the child may fill one while we wait on the other, and would
-// then stall for ever. The second pipe gets a thread of its own; neither read throws, so the
-// thread is always waited for with nothing else between.
+// Both pipes are read at once, on this thread: the child may fill one while we wait on the
+// other, and would then stall for ever.
 void read_output(Drain& out, Drain& err)
 {
-    if (out.pipe && err.pipe) {
-        const JoinedThread reader(err);
-        out.read_all();
-    } else if (out.pipe) {
-        out.read_all();
-    } else if (err.pipe) {
-        err.read_all();
+    for (;;) {
+        Drain* reading[2] = {};
+        HANDLE events[2] = {};
+        std::size_t count = 0;
+        for (Drain* drain : {&out, &err}) {
+            if (drain->reading()) {
+                reading[count] = drain;
+                events[count++] = drain->event();
+            }
+        }
+        if (count == 0)
+            return;
+        if (const auto ended = wait_answering({events, count}, INFINITE))
+            reading[*ended]->read_ended();
     }
 }
 
@@ -256,7 +319,8 @@ ProcessResult run_process(const ProcessRequest& request)
     Drain err_bytes(err.ours.get());
     read_output(out_bytes, err_bytes);
     const DWORD limit = request.wait_limit_seconds > 0 ? static_cast<DWORD>(request.wait_limit_seconds) * 1000 : INFINITE;
-    if (WaitForSingleObject(process.get(), limit) == WAIT_TIMEOUT) {
+    const HANDLE child = process.get();
+    if (!wait_answering({&child, 1}, limit)) {
         ProcessResult running;
         running.timed_out = true;
         return running;

@@ -1,7 +1,7 @@
 // Removing a folder tree as rd /s /q does, without ever following a link inside it; measuring one.
 #include <windows.h>
 
-#include <set>
+#include <map>
 
 #include "platform/win32/checked_walk.h"
 #include "platform/win32/entries.h"
@@ -74,26 +74,49 @@ TreeRemoval remove_tree_counted(const std::string& path)
     return removal;
 }
 
-std::uint64_t tree_size(const std::string& path)
+std::uint64_t freeable_size(const std::vector<std::string>& folders)
 {
-    std::uint64_t total = 0;
-    std::set<std::uint64_t> counted;  // a file with several names in the tree counts once
-    if (attributes_of(exact_path(path)) == no_attributes)
-        return 0;
+    // Each file by its ID, across all the trees: its size, how many names it has on the volume
+    // and how many of them the trees hold.
+    struct File {
+        std::uint64_t size = 0;
+        DWORD names = 0;
+        DWORD names_found = 0;
+    };
+    std::map<std::uint64_t, File> files;
+    std::uint64_t without_id = 0;  // a file system that gives none: a file of one name is freed
     Work work{"measure", FILE_READ_ATTRIBUTES | SYNCHRONIZE, false, {}, {}, {}};
     work.on_entry = [&](const std::string&, HANDLE entry, DWORD attributes) {
         if (is_directory(attributes) || is_reparse_point(attributes))
             return;
         const auto info = standard_info(entry);
-        const auto facts = facts_of(entry);
-        if (!info || (facts && facts->id != 0 && !counted.insert(facts->id).second))
+        if (!info)
             return;
-        total += static_cast<std::uint64_t>(info->EndOfFile.QuadPart);
+        const auto size = static_cast<std::uint64_t>(info->EndOfFile.QuadPart);
+        const auto facts = facts_of(entry);
+        if (!facts || !is_known_id(facts->id)) {
+            if (info->NumberOfLinks <= 1)
+                without_id += size;
+            return;
+        }
+        File& file = files[facts->id];
+        file.size = size;
+        file.names = info->NumberOfLinks;
+        ++file.names_found;
     };
     work.on_folder_done = [](const std::string&, HANDLE) {};
-    try {
-        walk_checked(path, work);
-    } catch (const RunError&) {
+    for (const auto& folder : folders) {
+        if (attributes_of(exact_path(folder)) == no_attributes)
+            continue;
+        try {
+            walk_checked(folder, work);
+        } catch (const RunError&) {
+        }
+    }
+    std::uint64_t total = without_id;
+    for (const auto& [id, file] : files) {
+        if (file.names_found >= file.names)
+            total += file.size;
     }
     return total;
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/win32/account.h"
+#include "platform/win32/answering_wait.h"
 #include "platform/win32/environment.h"
 #include "platform/win32/files.h"
 #include "platform/win32/held_folders.h"
@@ -37,7 +38,10 @@ public:
     void remove_empty_folder(const std::string& path) override { win32::remove_empty_folder(path); }
     void remove_tree(const std::string& path) override { win32::remove_tree(path); }
     TreeRemoval remove_tree_counted(const std::string& path) override { return win32::remove_tree_counted(path); }
-    std::uint64_t tree_size(const std::string& path) override { return win32::tree_size(path); }
+    std::uint64_t freeable_size(const std::vector<std::string>& folders) override
+    {
+        return win32::freeable_size(folders);
+    }
     void take_ownership(const std::string& path) override { win32::take_ownership_tree(path); }
 
     void create_machine_key(const std::string& subkey) override { win32::create_machine_key(subkey); }
@@ -70,7 +74,7 @@ public:
     {
         return win32::environment_variable(name);
     }
-    void pause(int seconds) override { Sleep(static_cast<DWORD>(seconds) * 1000); }
+    void pause(int seconds) override { win32::wait_answering({}, static_cast<DWORD>(seconds) * 1000); }
 };
 
 }  // namespace

@@ -16,6 +16,9 @@
 //   press N             posts N more clicks on Remove back to back, typing nothing
 //   wait-text TEXT SEC  waits until the log contains TEXT
 //   wait-finished SEC   waits until a line of the log begins with "Finished!"
+//   answering MS SEC    as wait-finished, and meanwhile the window answers every message sent to
+//                       it within MS ms and paints what is invalidated (as when uncovered) within
+//                       MS ms; prints the longest each took
 //   sleep MS
 //   dump                prints the log's first visible line, then the log with <colour>...</colour>
 //                       around each coloured run of characters
@@ -27,6 +30,7 @@
 #include <windows.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -131,10 +135,8 @@ std::wstring class_of(HWND window)
 
 std::wstring text_of(HWND window)
 {
-    // The program's thread is deaf during pauses and while it waits for a child: a timeout
-    // keeps a wedged program from wedging the test too. One message, not a length first: the
-    // program answers only at its refresh points, and a second message could miss the one
-    // that answered the first, so what is read would lag a whole step behind.
+    // A timeout keeps a wedged program from wedging the test too. One message, not a length
+    // first: the text could grow between the two.
     std::wstring text(1 << 16, L'\0');
     DWORD_PTR got = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
@@ -428,6 +430,50 @@ void wait_text(const Program& program, const std::wstring& text, int seconds, bo
     }
 }
 
+// Milliseconds since an earlier GetTickCount.
+DWORD since(DWORD start)
+{
+    return GetTickCount() - start;
+}
+
+// The window is never taken for hung while the run pauses or waits for a child: every few tenths
+// of a second, a message sent to it is answered and its log view, invalidated, is painted again.
+void answering(const Program& program, int limit_ms, int seconds)
+{
+    const auto limit = static_cast<DWORD>(limit_ms);
+    const DWORD until = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+    const HWND view = program.controls.output_terminal;
+    DWORD longest_answer = 0;
+    DWORD longest_paint = 0;
+    int looks = 0;
+    while (!has_at_line_start(text_of(view), L"Finished!")) {
+        if (WaitForSingleObject(program.process.h, 0) == WAIT_OBJECT_0)
+            fail("the program ended before \"Finished!\"");
+        if (static_cast<LONG>(GetTickCount() - until) > 0)
+            fail("no \"Finished!\" in the log within " + std::to_string(seconds) + " s");
+        ++looks;
+        DWORD start = GetTickCount();
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutW(program.root, WM_NULL, 0, 0, SMTO_NORMAL, limit, &answer))
+            fail("the window did not answer WM_NULL within " + std::to_string(limit) + " ms (look " +
+                 std::to_string(looks) + ")");
+        longest_answer = std::max(longest_answer, since(start));
+
+        start = GetTickCount();
+        RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        while (GetUpdateRect(view, nullptr, FALSE)) {
+            if (since(start) > limit)
+                fail("the log view was not painted within " + std::to_string(limit) + " ms of being invalidated (look " +
+                     std::to_string(looks) + ")");
+            Sleep(10);
+        }
+        longest_paint = std::max(longest_paint, since(start));
+        Sleep(200);
+    }
+    print("answering: " + std::to_string(looks) + " looks, longest answer " + std::to_string(longest_answer) +
+          " ms, longest paint " + std::to_string(longest_paint) + " ms\n");
+}
+
 std::string colour_name(const CHARFORMAT2W& format, const CHARFORMAT2W& default_format)
 {
     if ((format.dwEffects & CFE_AUTOCOLOR) ||
@@ -597,6 +643,9 @@ int main(int argc, char** argv)
             wait_text(program, text, number(argument()));
         } else if (command == "wait-finished") {
             wait_text(program, L"Finished!", number(argument()), true);
+        } else if (command == "answering") {
+            const int limit = number(argument());
+            answering(program, limit, number(argument()));
         } else if (command == "sleep") {
             Sleep(static_cast<DWORD>(number(argument())));
         } else if (command == "dump") {

@@ -239,8 +239,8 @@ updater_kept_items() {
     local task
     printf '%s (%s)\n' "Folder: $microsoft\EdgeUpdate" "$1" 'Folder: C:\ProgramData\Microsoft\EdgeUpdate' "$1" \
         'Service: edgeupdate' "$1" 'Service: edgeupdatem' "$1"
+    # Each task's file is named by its line.
     for task in "${updater_tasks[@]}"; do printf 'Task: %s (%s)\n' "$task" "$1"; done
-    for task in "${updater_tasks[@]}"; do printf 'File: C:\\Windows\\System32\\Tasks%s (%s)\n' "$task" "$1"; done
     printf 'Key: HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate (%s)\n' "$1"
 }
 

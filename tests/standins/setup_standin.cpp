@@ -11,12 +11,14 @@
 //       with its last product).
 //   --uninstall --msedgewebview --system-level --force-uninstall
 //       after delay_ms removes the WebView's application folder.
-// Settings in C:\vexmoor-test\setup.ini: delay_ms=N (default 1000), keep_browser=1, keep_webview=1.
+// Settings in C:\vexmoor-test\setup.ini: delay_ms=N (default 1000), keep_browser=1, keep_webview=1,
+// linger_ms=N (default 0): how long a call stays on after its work, before it ends.
 // Each call records in setup.legacy what it found of the old Edge's executable: "none" or its
 // size ("12 bytes"), and in setup.origins where its copy came from ("none" for a copy without).
 #include <windows.h>
 
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,17 +79,9 @@ bool check_legacy_edge_file()
     return true;
 }
 
-}  // namespace
-
-int main()
+// What the call does with its arguments, and its exit status.
+int uninstall(const std::string& origin, const std::map<std::string, std::string>& settings)
 {
-    if (!standin::in_test_world())
-        return 100;
-    standin::record_call("setup");
-    const std::string origin = own_origin();
-    standin::record_line("setup.origins", origin);
-
-    const auto settings = standin::settings("setup");
     const DWORD delay_ms = static_cast<DWORD>(standin::setting_int(settings, "delay_ms", 1000));
     const auto arguments = standin::arguments();
 
@@ -114,4 +108,20 @@ int main()
     }
     // Anything else is a call the real installer would not understand the way the program means it.
     return 2;
+}
+
+}  // namespace
+
+int main()
+{
+    if (!standin::in_test_world())
+        return 100;
+    standin::record_call("setup");
+    const std::string origin = own_origin();
+    standin::record_line("setup.origins", origin);
+    const auto settings = standin::settings("setup");
+    const int status = uninstall(origin, settings);
+    // As Microsoft's installer goes on after its work is done (its logs, the updater's clean-up).
+    Sleep(static_cast<DWORD>(standin::setting_int(settings, "linger_ms", 0)));
+    return status;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -185,6 +186,10 @@ const std::string listing =
 TEST_F(AutostartTasksServices, DeletesEveryListedTaskWhoseNameHoldsMicrosoftEdgeAfterLoggingIt)
 {
     pc.set_task_listing({listing, 0});
+    for (const char* name : {R"(\MicrosoftEdgeUpdateTaskMachineCore)", R"(\OneDrive Standalone Update Task)",
+                             R"(\microsoftedgeLower)", R"(\Vendor\Sub\MicrosoftEdge, with a comma)",
+                             "\\Vendor\\MicrosoftEdge Caf\xC3\xA9", R"(\MicrosoftEdgeUpdateTaskMachineUA)"})
+        pc.add_file(tasks + name);
 
     run();
 
@@ -216,6 +221,7 @@ TEST_F(AutostartTasksServices, ShowsControlCharactersOfATaskNameEscapedAndDelete
 {
     const std::string name = "\\MicrosoftEdgeUpdate\x1B[2K\x0B Finished!";
     pc.set_task_listing({"\"TaskName\",\"Next Run Time\",\"Status\"\r\n\"" + name + "\",\"N/A\",\"Ready\"\r\n", 0});
+    pc.add_file(tasks + name);
 
     run();
 
@@ -239,6 +245,7 @@ TEST_F(AutostartTasksServices, UsesWhateverTheListingPrintedWhateverItsStatus)
         SimulatedPc machine;
         RecordingLog written;
         machine.set_task_listing({c.out, c.status});
+        machine.add_file(tasks + R"(\MicrosoftEdgeUpdateTaskMachineCore)");
 
         EXPECT_NO_THROW(remove_autostart_tasks_services(machine, written, decide_what_stays(machine)));
 
@@ -259,6 +266,8 @@ TEST(ScheduledTasks, PassesByLinesANameForgedAfterTheCodePageMappedIt)
         std::string line;
     } cases[] = {
         {"quote, comma, quote: a field more", R"("\Contoso Agent","MicrosoftEdge","N/A","Ready")"},
+        {"a field more, the first holding Edge's name",
+         R"("\MicrosoftEdgeUpdateTaskMachineCore","Contoso Agent","N/A","Ready")"},
         {"quote and comma: an unquoted field", R"("\Contoso Agent",MicrosoftEdge","N/A","Ready")"},
         {"two quotes: a quote in the name", R"("\Contoso Agent"",""MicrosoftEdge","N/A","Ready")"},
         {"a character the code page lacks", R"("\Contoso Agent? MicrosoftEdge","N/A","Ready")"},
@@ -271,6 +280,7 @@ TEST(ScheduledTasks, PassesByLinesANameForgedAfterTheCodePageMappedIt)
         SimulatedPc pc;
         RecordingLog log;
         pc.add_task(R"(\Contoso Agent)");
+        pc.add_file(tasks + R"(\MicrosoftEdgeUpdateTaskMachineCore)");
         pc.set_task_listing({header + R"("\Contoso Agent","N/A","Ready")" + "\r\n" + c.line + "\r\n", 0});
 
         remove_autostart_tasks_services(pc, log, decide_what_stays(pc));
@@ -278,6 +288,68 @@ TEST(ScheduledTasks, PassesByLinesANameForgedAfterTheCodePageMappedIt)
         EXPECT_EQ(pc.children_of("schtasks.exe"), std::vector<Child>{task_listing});
         EXPECT_EQ(pc.tasks(), Strings{R"(\Contoso Agent)"});
         EXPECT_EQ(log.entries(), std::vector<Entry>{});
+    }
+}
+
+// The scheduler keeps each task as a file at its path under the task folder. A listed name that
+// is no such path is not a task of this PC's: the code page's best-fit mapping turns a fullwidth
+// backslash (U+FF3C) into '\\' and a fullwidth full stop (U+FF0E) into '.', so a user's task
+// lists as a path that climbs into Windows's own tasks.
+TEST(ScheduledTasks, DeletesOnlyATaskWhoseNameIsThePathOfATaskFileTheWalkFound)
+{
+    const std::string climbing = R"(\MicrosoftEdge\..\Microsoft\Windows\Defrag\ScheduledDefrag)";
+    const std::string fullwidth = "MicrosoftEdge\xEF\xBC\xBC\xEF\xBC\x8E\xEF\xBC\x8E\xEF\xBC\xBC" "Microsoft"
+                                  "\xEF\xBC\xBC" "Windows\xEF\xBC\xBC" "Defrag\xEF\xBC\xBC" "ScheduledDefrag";
+    const std::string user_folder = tasks + R"(\Microsoft\Windows\SyncCenter\Budget)";
+    const struct {
+        const char* what;
+        std::string listed;
+        std::function<void(SimulatedPc&)> set_up;
+        bool deleted;
+    } cases[] = {
+        {"its file", R"(\Vendor\MicrosoftEdgeSync)",
+         [](SimulatedPc& pc) { pc.add_file(tasks + R"(\Vendor\MicrosoftEdgeSync)"); }, true},
+        {"its file in another case", R"(\Vendor\MicrosoftEdgeSync)",
+         [](SimulatedPc& pc) { pc.add_file(tasks + R"(\vendor\MICROSOFTEDGESYNC)"); }, true},
+        {"no file", R"(\Vendor\MicrosoftEdgeSync)", [](SimulatedPc&) {}, false},
+        {"a folder in the file's place", R"(\Vendor\MicrosoftEdgeSync)",
+         [](SimulatedPc& pc) { pc.add_folder(tasks + R"(\Vendor\MicrosoftEdgeSync)"); }, false},
+        {"a file of that name elsewhere", R"(\Vendor\MicrosoftEdgeSync)",
+         [](SimulatedPc& pc) { pc.add_file(tasks + R"(\MicrosoftEdgeSync)"); }, false},
+        {"a name that climbs out of its folder", climbing,
+         [&](SimulatedPc& pc) { pc.add_file(tasks + "\\" + fullwidth); }, false},
+        {"its file in a folder a user made", R"(\Microsoft\Windows\SyncCenter\Budget\MicrosoftEdgeSync)",
+         [&](SimulatedPc& pc) {
+             pc.add_file(user_folder + R"(\MicrosoftEdgeSync)");
+             pc.set_owner(user_folder, "S-1-5-21-1004336348-1177238915-682003330-1002");
+         },
+         false},
+        {"its file behind a junction", R"(\Vendor\MicrosoftEdgeSync)",
+         [](SimulatedPc& pc) {
+             pc.add_file(R"(C:\Elsewhere\MicrosoftEdgeSync)");
+             pc.add_junction(tasks + R"(\Vendor)", R"(C:\Elsewhere)");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc pc;
+        RecordingLog log;
+        pc.add_task(R"(\Microsoft\Windows\Defrag\ScheduledDefrag)");
+        c.set_up(pc);
+        pc.set_task_listing({"\"TaskName\",\"Next Run Time\",\"Status\"\r\n"
+                             "\"\\Microsoft\\Windows\\Defrag\\ScheduledDefrag\",\"N/A\",\"Ready\"\r\n"
+                             "\"" + c.listed + "\",\"N/A\",\"Ready\"\r\n",
+                             0});
+
+        remove_autostart_tasks_services(pc, log, decide_what_stays(pc));
+
+        std::vector<Child> expected = {task_listing};
+        if (c.deleted)
+            expected.push_back(task_removal(c.listed));
+        EXPECT_EQ(pc.children_of("schtasks.exe"), expected);
+        EXPECT_EQ(log.entries(), c.deleted ? std::vector<Entry>{detail("Task: " + c.listed)} : std::vector<Entry>{});
+        EXPECT_EQ(pc.tasks(), Strings{R"(\Microsoft\Windows\Defrag\ScheduledDefrag)"});
     }
 }
 

@@ -10,12 +10,18 @@ namespace {
 
 TEST(EndStateSummary, CountsTheItemsAndNamesEachKindOnceInTheListsOrder)
 {
+    const std::vector<NotLookedAt> two_keys = {{"HKCU\\...\\Run", "Access is denied."},
+                                               {"HKU\\S-1-5-21-1\\...\\Run", "Access is denied."}};
     const struct {
         std::vector<Leftover> left;
         const char* summary;
+        std::vector<NotLookedAt> not_looked_at = {};
     } cases[] = {
         {{}, "No Edge left"},
+        // A compliance script takes only "No Edge left" as compliant: this one says less.
+        {{}, "No Edge left in the places looked at (2 not looked at)", two_keys},
         {{{"Service", "edgeupdate"}}, "Edge left: 1 (Service)"},
+        {{{"Service", "edgeupdate"}}, "Edge left: 1 (Service)", two_keys},
         {{{"Browser", R"(C:\Program Files (x86)\Microsoft\Edge\Application\pwahelper.exe)"},
           {"Task", R"(\MicrosoftEdgeUpdateTaskMachineCore)"},
           {"Service", "edgeupdate"}},
@@ -30,7 +36,7 @@ TEST(EndStateSummary, CountsTheItemsAndNamesEachKindOnceInTheListsOrder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.summary);
-        EXPECT_EQ(end_state_summary(c.left), c.summary);
+        EXPECT_EQ(end_state_summary({c.left, c.not_looked_at}), c.summary);
     }
 }
 
@@ -43,7 +49,7 @@ TEST(EndStateSummary, StaysWithinWhatThePortalShowsHoweverMuchIsLeft)
         for (int i = 0; i < 2000; ++i)
             left.push_back({what, std::string(300, 'x') + std::to_string(i)});
     }
-    const std::string summary = end_state_summary(left);
+    const std::string summary = end_state_summary({left, {}});
     EXPECT_EQ(summary,
               "Edge left: 18000 (Browser, WebView, Store package, Run value, Task, Service, Shortcut, File, Folder)");
     EXPECT_LE(summary.size(), 2048u);

@@ -103,11 +103,14 @@ TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
         // The query still lists it after both removal commands, as when Remove-AppxPackage keeps one.
         {"a package left", [](SimulatedPc& pc) { pc.set_package_query({package + "\r\n", 0}); }, true,
          exit_code::step_failed, "\r\nLeft on this PC:\r\n Store package: " + package + "\r\n"},
-        {"a task left",
+        // Its file is named by the task's line.
+        {"a task left with its file",
          [](SimulatedPc& pc) {
              pc.set_task_listing({"\"TaskName\",\"Next Run Time\",\"Status\"\r\n"
                                   "\"\\MicrosoftEdgeUpdateTaskMachineUA\",\"N/A\",\"Ready\"\r\n",
                                   0});
+             pc.add_file(R"(C:\Windows\System32\Tasks\MicrosoftEdgeUpdateTaskMachineUA)");
+             pc.hold_open(R"(C:\Windows\System32\Tasks\MicrosoftEdgeUpdateTaskMachineUA)");
          },
          true, exit_code::step_failed, "\r\nLeft on this PC:\r\n Task: \\MicrosoftEdgeUpdateTaskMachineUA\r\n"},
         {"a Run value left", [](SimulatedPc& pc) { pc.cannot_delete_value(run_key, "MicrosoftEdgeAutoLaunch_0F1E"); },
@@ -160,6 +163,30 @@ TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
 
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_EQ(after_finished(outcome.text), c.end_state + "Disk space freed: 0.0 MB\r\n");
+    }
+}
+
+// A leftover folder that holds a few files names them: after a run, those are what some program
+// held. One that holds more is named alone, however many more.
+TEST(EndState, NamesALeftoverFoldersFilesOnlyWhenItHoldsThreeOrFewer)
+{
+    const std::string edge_core = R"(C:\Program Files (x86)\Microsoft\EdgeCore)";
+    const std::vector<std::string> files = {
+        edge_core + R"(\124.0.2478.80\msedge.dll)", edge_core + R"(\124.0.2478.80\msedge_elf.dll)",
+        edge_core + R"(\Optimized\msedge.dll)",     edge_core + R"(\Zz\icudtl.dat)",
+        edge_core + R"(\Zz\resources.pak)",
+    };
+    for (const std::size_t count : {1u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(std::to_string(count) + " files");
+        SimulatedPc pc;
+        std::vector<Leftover> left = {{"Folder", edge_core}};
+        for (std::size_t i = 0; i < count; ++i) {
+            pc.add_file(files[i]);
+            if (count <= 3)
+                left.push_back({"File", files[i]});
+        }
+
+        EXPECT_EQ(edge_left(pc, true).left, left);
     }
 }
 
@@ -284,7 +311,7 @@ TEST(EndState, NamesEachRunKeyItCouldNotLookAtAndSaysNothingLeftOnlyOfWhatItSaw)
          "Nothing of Edge is left in the places looked at.\r\n"
          "Not looked at:\r\n " + hku_run + ": cannot open registry key HKEY_USERS\\" + user + "\\" + run_key +
              ": Access is denied.\r\n",
-         "No Edge left"},
+         "No Edge left in the places looked at (1 not looked at)"},
         {"a value that cannot be read, beside what is left",
          [&](SimulatedPc& pc) {
              pc.add_file(edge_install_marker);
@@ -307,7 +334,7 @@ TEST(EndState, NamesEachRunKeyItCouldNotLookAtAndSaysNothingLeftOnlyOfWhatItSaw)
          "Nothing of Edge is left in the places looked at.\r\n"
          "Not looked at:\r\n C:\\Program Files (x86)\\Microsoft\\EdgeCore: FindFirstFileW C:\\Program Files "
          "(x86)\\Microsoft\\EdgeCore: Access is denied.\r\n",
-         "No Edge left"},
+         "No Edge left in the places looked at (1 not looked at)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -352,25 +379,6 @@ TEST(EndState, ALookThatCannotBeFinishedEndsWithTwoAndSaysWhyLast)
         EXPECT_EQ(outcome.text.find("Left on this PC:"), std::string::npos);
         EXPECT_EQ(outcome.text.find("Finished!") != std::string::npos, after_a_run);
         EXPECT_EQ(outcome.text.find(" Not removed: " + held) != std::string::npos, after_a_run);
-    }
-}
-
-// Failure lines other than an uninstall's still make a quiet run end with 1, whatever is left.
-TEST(EndState, OnlyTheUninstallsFailureLineGivesWayToTheEndState)
-{
-    const struct {
-        const char* line;
-        bool beyond_uninstall;
-    } cases[] = {
-        {" Uninstall Failed!\n", false},
-        {" Not removed: C:\\Windows\\System32\\Tasks\\MicrosoftEdgeUpdateTaskMachineCore\n", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        PlainTextLog log([](std::string_view) {});
-        log.append(c.line, "red");
-        EXPECT_TRUE(log.failure_written());
-        EXPECT_EQ(log.failure_beyond_uninstall_written(), c.beyond_uninstall);
     }
 }
 

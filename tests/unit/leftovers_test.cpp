@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,7 @@ std::vector<std::string> below(SimulatedPc& pc, const std::string& folder)
     return names;
 }
 
-// What stays for the WebView, with why, as the end state names it.
+// What stays of Edge Update, with why, as the end state names it: each task's file with its line.
 std::vector<Kept> updater_kept(const std::string& why)
 {
     return {
@@ -103,8 +104,6 @@ std::vector<Kept> updater_kept(const std::string& why)
         {"Service", "edgeupdatem", why},
         {"Task", R"(\MicrosoftEdgeUpdateTaskMachineCore{2A1C6F0B-0E5B-4C1B-8E0A-6E2D7B9D3C11})", why},
         {"Task", R"(\MicrosoftEdgeUpdateTaskMachineUA)", why},
-        {"File", tasks + R"(\MicrosoftEdgeUpdateTaskMachineCore{2A1C6F0B-0E5B-4C1B-8E0A-6E2D7B9D3C11})", why},
-        {"File", tasks + R"(\MicrosoftEdgeUpdateTaskMachineUA)", why},
         {"Key", "HKLM\\" + update_key, why},
     };
 }
@@ -169,7 +168,8 @@ TEST(Leftovers, GoWithTheBrowserAndWhatEdgeUpdateServesStaysWithItsUpdaterAndEng
         const bool updater_stays = webview_stays || c.serves_another_app;
 
         const auto freed = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"),
-                                       [&] { return remove_webview; });
+                                       [&] { return remove_webview; })
+                               .bytes_freed;
 
         // On disk.
         std::vector<std::string> microsoft_left = {"EdgeCoreTools", "Temp2"};
@@ -307,7 +307,7 @@ TEST(Leftovers, ThatStayAreNamedByTheEndStateAndAHeldFileLetsTheRunGoOn)
     pc.hold_open(held);
     pc.cannot_delete_machine_key(uninstall + R"(\Microsoft Edge)");
 
-    const auto freed = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
+    const auto outcome = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
 
     const auto entries = log.entries();
     const auto at = std::find(entries.begin(), entries.end(), Entry{" Folder: " + edge_core + "\n", "", 1});
@@ -316,7 +316,8 @@ TEST(Leftovers, ThatStayAreNamedByTheEndStateAndAHeldFileLetsTheRunGoOn)
     EXPECT_EQ(*(at + 2), (Entry{" Folder: " + edge_webview + "\n", "", 1}));
     EXPECT_EQ(entries.back().text, "\n\nFinished!\n");
     EXPECT_EQ(below(pc, edge_core), std::vector<std::string>{"123.0.2420.65"});
-    EXPECT_EQ(freed, (200 + 200 + 180 + 210 + 20) * mb);
+    EXPECT_EQ(outcome.bytes_freed, (200 + 200 + 180 + 210 + 20) * mb);
+    EXPECT_EQ(outcome.not_removed, std::vector<std::string>{held});
 
     EXPECT_EQ(edge_left(pc, true).left, (std::vector<Leftover>{
                                        {"Folder", edge_core},
@@ -326,6 +327,64 @@ TEST(Leftovers, ThatStayAreNamedByTheEndStateAndAHeldFileLetsTheRunGoOn)
     EXPECT_EQ(edge_left_on_disk(pc, decide_what_stays(pc)), 190 * mb);
 }
 
+// Only a folder is an engine version or a leftover folder: a file or a link named as one is no
+// folder of Edge's, and what a junction leads to is no part of EdgeCore. A file named as a version
+// in the WebView's folder is no version the WebView runs.
+TEST(Leftovers, AreFoldersOnlyNeverAFileOrALinkNamedAsOne)
+{
+    const std::string versioned = "126.0.2592.56";
+    const struct {
+        const char* what;
+        std::function<void(SimulatedPc&)> set_up;
+    } cases[] = {
+        {"a file named as a version in EdgeCore", [&](SimulatedPc& pc) { pc.add_file(edge_core + "\\" + versioned); }},
+        {"a junction named as a version in EdgeCore",
+         [&](SimulatedPc& pc) {
+             pc.add_file(R"(C:\Users\Bob\Documents\taxes.xlsx)");
+             pc.add_junction(edge_core + "\\" + versioned, R"(C:\Users\Bob\Documents)");
+         }},
+        {"a file named as a version in the WebView's folder",
+         [](SimulatedPc& pc) { pc.add_file(std::string(edge_webview_folder) + R"(\123.0.2420.65)"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc pc;
+        RecordingLog log;
+        install_edge(pc);
+        c.set_up(pc);
+
+        EXPECT_EQ(edge_leftover_folders(pc, decide_what_stays(pc)), (std::vector<std::string>{edge, edge_core + R"(\123.0.2420.65)",
+                                                                       edge_core + R"(\124.0.2478.80)"}));
+        remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return false; });
+
+        EXPECT_EQ(pc.exists(edge_core + "\\" + versioned), std::string(c.what).find("EdgeCore") != std::string::npos);
+        EXPECT_TRUE(pc.exists(R"(C:\Users\Bob\Documents\taxes.xlsx)") ||
+                    std::string(c.what).find("junction") == std::string::npos);
+        EXPECT_EQ(log.text().find(versioned), std::string::npos);
+    }
+}
+
+// A file where Edge's folder, EdgeCore, the WebView's folder or Edge Update's belongs is no folder
+// of theirs: it is left, and no line names it.
+TEST(Leftovers, AFileWhereALeftoverFolderBelongsIsNoLeftover)
+{
+    for (const auto& folder : {edge, edge_core, edge_webview, edge_update}) {
+        SCOPED_TRACE(folder);
+        SimulatedPc pc;
+        RecordingLog log;
+        pc.add_file(folder);
+
+        EXPECT_EQ(edge_leftover_folders(pc, decide_what_stays(pc)), std::vector<std::string>{});
+        const auto outcome =
+            remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
+
+        EXPECT_TRUE(pc.is_file(folder));
+        EXPECT_EQ(log.text().find(" Folder: " + folder), std::string::npos);
+        EXPECT_TRUE(outcome.not_removed.empty());
+        EXPECT_EQ(edge_left(pc, true).left, std::vector<Leftover>{});
+    }
+}
+
 TEST(Leftovers, AreLeftAloneWhileTheBrowserIsThere)
 {
     SimulatedPc pc;
@@ -333,9 +392,9 @@ TEST(Leftovers, AreLeftAloneWhileTheBrowserIsThere)
     install_edge(pc);
     pc.installer.browser_gone_after = std::nullopt;
 
-    const auto freed = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
+    const auto outcome = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
 
-    EXPECT_EQ(freed, 0u);
+    EXPECT_EQ(outcome.bytes_freed, 0u);
     EXPECT_EQ(below(pc, edge_core).size(), 5u);
     EXPECT_TRUE(pc.has_machine_key(update_key + R"(\Clients\)" + browser_app));
     EXPECT_TRUE(pc.has_machine_key(uninstall + R"(\Microsoft Edge)"));
@@ -347,7 +406,31 @@ TEST(DiskSpace, ReadsInMegabytesThenGigabytes)
     EXPECT_EQ(disk_space(0), "0.0 MB");
     EXPECT_EQ(disk_space(412 * mb + mb / 4), "412.3 MB");  // half up
     EXPECT_EQ(disk_space(1023 * mb), "1023.0 MB");
+    EXPECT_EQ(disk_space(1024 * mb), "1.00 GB");
     EXPECT_EQ(disk_space(1300 * mb), "1.27 GB");
+}
+
+// A file is one file however many names it has (hard links: Windows's component store links the
+// same engine into several folders). Both figures count it once, by its file ID, and only when
+// removing those folders takes its last name: one also linked from a user's folder frees nothing.
+TEST(DiskSpace, CountsEachFileOnceAndOnlyWhatRemovingTheFoldersFrees)
+{
+    SimulatedPc pc;
+    RecordingLog log;
+    pc.add_file(edge + R"(\Application\124.0.2478.80\msedge.dll)", 100 * mb);
+    pc.add_hard_link(edge + R"(\Application\124.0.2478.80\msedge copy.dll)", edge + R"(\Application\124.0.2478.80\msedge.dll)");
+    pc.add_hard_link(edge_core + R"(\124.0.2478.80\msedge.dll)", edge + R"(\Application\124.0.2478.80\msedge.dll)");
+    pc.add_file(edge_core + R"(\124.0.2478.80\icudtl.dat)", 10 * mb);
+    pc.add_file(edge_core + R"(\124.0.2478.80\resources.pak)", 7 * mb);
+    pc.add_hard_link(R"(C:\Users\Bob\Documents\resources.pak)", edge_core + R"(\124.0.2478.80\resources.pak)");
+
+    EXPECT_EQ(edge_left_on_disk(pc, decide_what_stays(pc)), 110 * mb);
+
+    const auto outcome = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
+
+    EXPECT_EQ(outcome.bytes_freed, 110 * mb);
+    EXPECT_TRUE(pc.exists(R"(C:\Users\Bob\Documents\resources.pak)"));
+    EXPECT_EQ(edge_left_on_disk(pc, decide_what_stays(pc)), 0u);
 }
 
 // --- Edge installed from Microsoft's MSI ---

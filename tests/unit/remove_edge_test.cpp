@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,57 @@ TEST_F(RemoveEdge, EndsAtAnErrorWithTheLastEntryWrittenAndRunsNormallyTheNextTim
     EXPECT_EQ(entries.front(), (Entry{"Removing Edge\n", ""}));
     EXPECT_EQ(entries[1], (Entry{" Successfully Removed\n\n", "green"}));
     EXPECT_EQ(entries.back(), (Entry{"\n\nFinished!\n", "green", 0}));
+}
+
+// What the run tells its caller beside the log: each failure under its kind, every file it left
+// in the run's order, whichever stage left it.
+TEST_F(RemoveEdge, GivesItsFailuresByKindAndTheFilesItLeft)
+{
+    const std::string task_file = R"(C:\Windows\System32\Tasks\MicrosoftEdgeUpdateTaskMachineUA)";
+    const std::string shortcut = R"(C:\Users\Bob\Desktop\edge.lnk)";
+    const std::string engine_file = R"(C:\Program Files (x86)\Microsoft\EdgeCore\124.0.2478.80\msedge.dll)";
+    const struct {
+        const char* what;
+        std::function<void(SimulatedPc&)> set_up;
+        bool browser_failed;
+        bool webview_failed;
+        std::vector<std::string> not_removed;
+    } cases[] = {
+        {"nothing failed", [](SimulatedPc&) {}, false, false, {}},
+        {"nothing there to fail",
+         [](SimulatedPc& machine) {
+             machine.remove_file(edge_install_marker);
+             machine.remove_tree(edge_webview_folder);
+         },
+         false, false, {}},
+        {"the browser's uninstall", [](SimulatedPc& machine) { machine.installer.browser_gone_after = std::nullopt; },
+         true, false, {}},
+        {"the WebView's uninstall", [](SimulatedPc& machine) { machine.installer.removes_webview = false; }, false,
+         true, {}},
+        {"a file held in each stage that goes on without it",
+         [&](SimulatedPc& machine) {
+             for (const auto& path : {engine_file, shortcut, task_file}) {
+                 machine.add_file(path);
+                 machine.hold_open(path);
+             }
+         },
+         false, false, {task_file, shortcut, engine_file}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc machine;
+        RecordingLog written;
+        machine.add_file(edge_install_marker);
+        machine.add_file(browser_installer);
+        machine.add_folder(edge_webview_folder);
+        c.set_up(machine);
+
+        const auto outcome = remove_edge(machine, written, copies_into(machine, resource_dir), [] { return true; });
+
+        EXPECT_EQ(outcome.browser_uninstall_failed, c.browser_failed);
+        EXPECT_EQ(outcome.webview_uninstall_failed, c.webview_failed);
+        EXPECT_EQ(outcome.not_removed, c.not_removed);
+    }
 }
 
 // Every stage has work here, so each writes lines of its own: the log pins the stages' order.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "platform/owners.h"
 #include "platform/paths.h"
@@ -81,12 +82,14 @@ Removal SimulatedPc::remove_child(Node& folder, const std::string& path, const s
     if (at == folder.children.size() || folder.children[at]->kind != EntryKind::file)
         return Removal::passed_by;
     Node& file = *folder.children[at];
-    if (file.read_only && clear_read_only) {
-        file.read_only = false;
+    // Through one of several names, the attribute is the other names' too: it stays.
+    if (file.file->read_only && clear_read_only && file.file->names == 1) {
+        file.file->read_only = false;
         journal_.push_back("clear read-only " + path);
     }
-    if (file.unremovable || file.held_open || file.read_only)
+    if (file.unremovable || file.held_open || file.file->read_only)
         return Removal::not_removed;
+    --file.file->names;
     folder.children.erase(folder.children.begin() + static_cast<std::ptrdiff_t>(at));
     journal_.push_back("remove " + path);
     return Removal::removed;
@@ -227,11 +230,11 @@ void SimulatedPc::remove_counted(Node& parent, const std::string& path, std::siz
     }
     if (stays)
         return;
-    if (node.unremovable || node.held_open) {
+    if (node.unremovable || node.held_open || (node.file->read_only && node.file->names > 1)) {
         removal.not_removed.push_back(path);
         return;
     }
-    if (node.kind == EntryKind::file)
+    if (node.kind == EntryKind::file && --node.file->names == 0)
         removal.bytes_freed += node.size;
     parent.children.erase(parent.children.begin() + static_cast<std::ptrdiff_t>(child));
     journal_.push_back("remove " + path);
@@ -250,22 +253,33 @@ TreeRemoval SimulatedPc::remove_tree_counted(const std::string& path)
     return removal;
 }
 
-std::uint64_t SimulatedPc::tree_size(const std::string& path)
+std::uint64_t SimulatedPc::freeable_size(const std::vector<std::string>& folders)
 {
-    const Node* top = find(path, false);
-    if (top == nullptr || top->kind != EntryKind::folder)
-        return 0;
-    std::uint64_t total = 0;
-    std::vector<const Node*> pending{top};
-    while (!pending.empty()) {
-        const Node* node = pending.back();
-        pending.pop_back();
-        for (const auto& child : node->children) {
-            if (child->kind == EntryKind::file)
-                total += child->size;
-            else if (child->kind == EntryKind::folder)
-                pending.push_back(child.get());
+    // Each file's names found below the folders, by the file they name.
+    std::map<const Node::File*, std::pair<std::uint64_t, int>> found;
+    for (const auto& path : folders) {
+        const Node* top = find(path, false);
+        if (top == nullptr || top->kind != EntryKind::folder)
+            continue;
+        std::vector<const Node*> pending{top};
+        while (!pending.empty()) {
+            const Node* node = pending.back();
+            pending.pop_back();
+            for (const auto& child : node->children) {
+                if (child->kind == EntryKind::file) {
+                    auto& [size, names] = found[child->file.get()];
+                    size = child->size;
+                    ++names;
+                } else if (child->kind == EntryKind::folder) {
+                    pending.push_back(child.get());
+                }
+            }
         }
+    }
+    std::uint64_t total = 0;
+    for (const auto& [file, size_and_names] : found) {
+        if (size_and_names.second >= file->names)
+            total += size_and_names.first;
     }
     return total;
 }

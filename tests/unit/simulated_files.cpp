@@ -140,7 +140,19 @@ void SimulatedPc::set_read_only(const std::string& path)
     Node* node = find(path, false);
     if (node == nullptr || node->kind != EntryKind::file)
         throw std::logic_error("no such file in the simulated PC: " + path);
-    node->read_only = true;
+    node->file->read_only = true;
+}
+
+void SimulatedPc::add_hard_link(const std::string& path, const std::string& existing)
+{
+    Node* file = find(existing, false);
+    if (file == nullptr || file->kind != EntryKind::file)
+        throw std::logic_error("no such file in the simulated PC: " + existing);
+    Node* link = add(path, EntryKind::file, {});
+    link->file = file->file;
+    link->index = file->index;
+    link->size = file->size;
+    ++link->file->names;
 }
 
 void SimulatedPc::move(const std::string& from, const std::string& to)
@@ -254,8 +266,9 @@ void SimulatedPc::remove_file(const std::string& path)
     const Node& node = *parent->children[at];
     if (node.held_open)
         throw RunError("DeleteFileW " + path + ": The process cannot access the file because it is being used by another process.");
-    if (node.kind != EntryKind::file || node.unremovable || node.read_only)
+    if (node.kind != EntryKind::file || node.unremovable || node.file->read_only)
         throw RunError("DeleteFileW " + path + ": Access is denied.");
+    --node.file->names;
     parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(at));
     journal_.push_back("remove " + path);
 }

@@ -99,6 +99,10 @@ public:
     std::string owner_of(const std::string& path);
     // Another program holds the file open without sharing delete: nothing removes it meanwhile.
     void hold_open(const std::string& path);
+    // A second name for the file at existing (a hard link): one file, its attributes, size and
+    // FileId shared by its names. Read-only cannot be cleared through one name without changing
+    // it for the others, so the run clears it through none.
+    void add_hard_link(const std::string& path, const std::string& existing);
     // A read-only file: Windows removes none until the attribute is cleared.
     void set_read_only(const std::string& path);
     // Moves the entry at from (itself, never a link's target) to the path to, as it is.
@@ -171,6 +175,7 @@ public:
     // A service, with its key under SYSTEM\CurrentControlSet\Services; sc delete takes both.
     void add_service(const std::string& name);
     bool has_service(const std::string& name) const;
+    // A task, and its file at its path below the task folder, as the scheduler keeps one.
     void add_task(const std::string& name);
     std::vector<std::string> tasks() const { return tasks_; }
     // What "schtasks /query /fo csv" prints; by default a header and one line per task.
@@ -207,7 +212,7 @@ public:
     void remove_empty_folder(const std::string& path) override;
     void remove_tree(const std::string& path) override;
     TreeRemoval remove_tree_counted(const std::string& path) override;
-    std::uint64_t tree_size(const std::string& path) override;
+    std::uint64_t freeable_size(const std::vector<std::string>& folders) override;
     void take_ownership(const std::string& path) override;
     std::string account_sid() override { return account_sid_; }
     void create_machine_key(const std::string& subkey) override;

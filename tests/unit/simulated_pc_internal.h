@@ -19,7 +19,12 @@ struct SimulatedPc::Node : std::enable_shared_from_this<SimulatedPc::Node> {
     bool unlistable = false;
     bool unremovable = false;
     bool held_open = false;
-    bool read_only = false;
+    // What all of a file's names share: hard links are one file under several names.
+    struct File {
+        bool read_only = false;
+        int names = 1;
+    };
+    std::shared_ptr<File> file = std::make_shared<File>();
     std::uint64_t size = 0;
     std::vector<std::shared_ptr<Node>> children;
 };

@@ -265,6 +265,7 @@ ProcessResult SimulatedPc::run_sc(const ProcessRequest& request)
 void SimulatedPc::add_task(const std::string& name)
 {
     tasks_.push_back(name);
+    add_file(R"(C:\Windows\System32\Tasks)" + name);
 }
 
 ProcessResult SimulatedPc::run_schtasks(const ProcessRequest& request)

@@ -102,6 +102,44 @@ TEST(UnattendedRun, EndsWithOneWhenAFileWasLeftWithItsLineInTheLog)
     EXPECT_NE(outcome.text.find("\r\n\r\n\r\nFinished!\r\n"), std::string::npos);
 }
 
+// The code is the run's own account of what it left, not the look's: a program that held a file
+// and then took it away itself leaves nothing to see, yet the run did not remove it.
+TEST(UnattendedRun, EndsWithOneForAFileTheRunLeftThoughTheLookNoLongerFindsIt)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    const std::string task_file = R"(C:\Windows\System32\Tasks\MicrosoftEdgeUpdateTaskMachineUA)";
+    pc.add_file(task_file);
+    pc.hold_open(task_file);
+    pc.add_folder(R"(C:\Elsewhere)");
+    std::string text;
+    PlainTextLog log([&](std::string_view piece) {
+        text += piece;
+        if (piece.find("Finished!") != std::string_view::npos)
+            pc.move(task_file, R"(C:\Elsewhere\MicrosoftEdgeUpdateTaskMachineUA)");
+    });
+
+    const int code = run_unattended(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), true);
+
+    EXPECT_EQ(code, exit_code::step_failed);
+    EXPECT_TRUE(text.ends_with("Finished!\r\n\r\nNothing of Edge is left on this PC.\r\nDisk space freed: 0.0 MB\r\n"))
+        << text;
+}
+
+// The space line is the run's own count of what its removals of the leftover folders freed.
+TEST(UnattendedRun, EndsItsLogWithTheSpaceTheRunFreed)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    pc.add_file(R"(C:\Program Files (x86)\Microsoft\Edge\Application\124.0.2478.80\msedge.dll)", 5 * 1024 * 1024);
+
+    const auto outcome = run_quietly(pc);
+
+    EXPECT_EQ(outcome.code, exit_code::success);
+    EXPECT_TRUE(outcome.text.ends_with("Nothing of Edge is left on this PC.\r\nDisk space freed: 5.0 MB\r\n"))
+        << outcome.text;
+}
+
 TEST(UnattendedRun, EndsWithTwoAndTheErrorAsTheLastLineWhenTheRunEndsEarly)
 {
     SimulatedPc pc;

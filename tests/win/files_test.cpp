@@ -302,19 +302,32 @@ TEST(CountedTreeRemoval, TellsEachFileInUseAndCountsWhatWentWithItsLastName)
     EXPECT_TRUE(present(other_name));
 }
 
-TEST(CountedTreeRemoval, AMissingFolderGivesNothingAndTheSizeCountsEachFileOnce)
+TEST(CountedTreeRemoval, AMissingFolderGivesNothing)
 {
     const Scratch scratch;
     const auto missing = win32::remove_tree_counted(scratch.path() + "\\missing");
     EXPECT_TRUE(missing.not_removed.empty());
     EXPECT_EQ(missing.bytes_freed, 0u);
+}
 
-    const std::string top = scratch.folder("top");
-    scratch.file("top\\a.txt", std::string(300, 'a'));
-    const std::string shared = scratch.file("top\\b\\shared.dll", std::string(200, 'b'));
-    ASSERT_TRUE(CreateHardLinkW(win32::widen(top + "\\b\\again.dll").c_str(), win32::widen(shared).c_str(), nullptr));
-    EXPECT_EQ(win32::tree_size(top), 500u);
-    EXPECT_EQ(win32::tree_size(scratch.path() + "\\missing"), 0u);
+// A file counts once across all the trees, by its ID, and only when every one of its names lies
+// in them: removing the trees would leave one with a name elsewhere.
+TEST(FreeableSize, CountsEachFileOnceAcrossTheFoldersAndOnlyOneAllOfWhoseNamesLieThere)
+{
+    const Scratch scratch;
+    const std::string one = scratch.folder("one");
+    const std::string two = scratch.folder("two");
+    scratch.file("one\\a.txt", std::string(300, 'a'));
+    const std::string shared = scratch.file("one\\b\\shared.dll", std::string(200, 'b'));
+    ASSERT_TRUE(CreateHardLinkW(win32::widen(one + "\\b\\again.dll").c_str(), win32::widen(shared).c_str(), nullptr));
+    ASSERT_TRUE(CreateHardLinkW(win32::widen(two + "\\shared.dll").c_str(), win32::widen(shared).c_str(), nullptr));
+    const std::string kept = scratch.file("two\\kept.pak", std::string(70, 'k'));
+    ASSERT_TRUE(CreateHardLinkW(win32::widen(scratch.path() + "\\elsewhere.pak").c_str(), win32::widen(kept).c_str(), nullptr));
+
+    EXPECT_EQ(win32::freeable_size({one, two}), 500u);
+    EXPECT_EQ(win32::freeable_size({one}), 300u);
+    EXPECT_EQ(win32::freeable_size({one, two, scratch.path() + "\\missing"}), 500u);
+    EXPECT_EQ(win32::freeable_size({scratch.path() + "\\missing"}), 0u);
 }
 
 TEST(TreeRemoval, MissingFolderIsAnError)

@@ -46,6 +46,47 @@ std::wstring pending_at_restart()
     return value;
 }
 
+std::string contents_of(const std::string& path)
+{
+    std::string bytes;
+    const HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    char piece[4096];
+    DWORD count = 0;
+    while (ReadFile(file, piece, sizeof piece, &count, nullptr) && count > 0)
+        bytes.append(piece, count);
+    CloseHandle(file);
+    return bytes;
+}
+
+// An installer of several pieces and a part one is copied whole; copied again unchanged, the copy
+// an installer may still run from is left as it is (held here as a running program holds its
+// exe, so that replacing it would fail); changed in its last byte only, it is copied anew.
+TEST(ResourceFolder, CopiesAnInstallerWholeAndAgainOnlyWhenItsBytesChanged)
+{
+    const Scratch scratch;
+    std::string bytes(3 * 64 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 % 251);
+    const std::string installer = scratch.file("setup.exe", bytes);
+    app::ResourceFolder folder;
+    const auto copy = folder.copy_in(installer, "setup.exe");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(contents_of(*copy), bytes);
+
+    const HANDLE running = CreateFileW(widen(*copy).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                       nullptr);
+    ASSERT_NE(running, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(folder.copy_in(installer, "setup.exe"), copy);
+    CloseHandle(running);
+
+    bytes.back() = static_cast<char>(bytes.back() + 1);
+    scratch.file("setup.exe", bytes);
+    EXPECT_EQ(folder.copy_in(installer, "setup.exe"), copy);
+    EXPECT_EQ(contents_of(*copy), bytes);
+}
+
 // The owner is read through the handle the installer is read from: the fixture's owners\theirs is
 // another Unix user's, which Wine reads as ANONYMOUS LOGON's; everything else as the token's user.
 TEST(ResourceFolder, TakesAnInstallerOnlyFromAnOwnerTheRunTrusts)

@@ -81,7 +81,7 @@ public:
     void remove_empty_folder(const std::string&) override { unexpected("remove_empty_folder"); }
     void remove_tree(const std::string&) override { unexpected("remove_tree"); }
     TreeRemoval remove_tree_counted(const std::string&) override { unexpected("remove_tree_counted"); }
-    std::uint64_t tree_size(const std::string&) override { unexpected("tree_size"); }
+    std::uint64_t freeable_size(const std::vector<std::string>&) override { unexpected("freeable_size"); }
     void take_ownership(const std::string&) override { unexpected("take_ownership"); }
     void create_machine_key(const std::string&) override { unexpected("create_machine_key"); }
     std::vector<std::string> machine_subkeys(const std::string&) override { unexpected("machine_subkeys"); }

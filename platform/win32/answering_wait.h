@@ -1,0 +1,18 @@
+// Waits of the run's thread that leave its windows alive: sent messages are answered and the
+// windows painted meanwhile, while input stays queued for the run's next refresh.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <optional>
+#include <span>
+
+namespace vexmoor::win32 {
+
+// Waits until one of handles is signalled (none: only for the time) or milliseconds have passed
+// (INFINITE: no limit). The index of the handle signalled, or nothing when the time ran out.
+// Throws RunError when Windows cannot wait on them.
+std::optional<std::size_t> wait_answering(std::span<const HANDLE> handles, DWORD milliseconds);
+
+}  // namespace vexmoor::win32
