@@ -78,6 +78,10 @@ struct TimingSystem final : System {
         return inner->open_hive_key(hive, subkey);
     }
     std::optional<std::string> environment(const std::string& name) override { return inner->environment(name); }
+    std::unique_ptr<TimeLimit> limit_time(int seconds, std::function<int()> at_limit) override
+    {
+        return inner->limit_time(seconds, std::move(at_limit));
+    }
 
     std::unique_ptr<System> inner;
     bool fake_children;

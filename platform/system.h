@@ -115,6 +115,12 @@ public:
     virtual void delete_value(const std::string& name) = 0;
 };
 
+// A limit on how long the process may go on, held while this object lives.
+class TimeLimit {
+public:
+    virtual ~TimeLimit() = default;
+};
+
 // Every operation that fails throws RunError (or StartError for a child that cannot be
 // started), carrying what failed, where, and Windows's own text for the error.
 class System {
@@ -205,6 +211,10 @@ public:
     // Environment and time.
     virtual std::optional<std::string> environment(const std::string& name) = 0;
     virtual void pause(int seconds) = 0;
+    // Once seconds have passed while the limit lives, wherever the run is (a wait for a child or
+    // an open included), at_limit runs and the process then ends with the status it gives. On
+    // Windows at_limit runs on a thread of its own beside the run's, which goes on meanwhile.
+    virtual std::unique_ptr<TimeLimit> limit_time(int seconds, std::function<int()> at_limit) = 0;
 };
 
 }  // namespace vexmoor

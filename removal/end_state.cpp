@@ -173,9 +173,14 @@ EndState edge_left(System& system, bool webview_counts)
     }
     if (system.is_plain_file(edge_data_file))
         add("File", edge_data_file);
-    for (const auto& path : desktop_shortcut_paths(system)) {
-        if (system.is_plain_file(path))
-            add("Shortcut", path);
+    // A user's program may hold the profiles folder sharing nothing: the rest is still looked at.
+    try {
+        for (const auto& path : desktop_shortcut_paths(system)) {
+            if (system.is_plain_file(path))
+                add("Shortcut", path);
+        }
+    } catch (const RunError& error) {
+        not_looked_at.push_back({profiles_folder, with_visible_escapes(error.what())});
     }
     if (system.is_plain_file(start_menu_shortcut))
         add("Shortcut", start_menu_shortcut);

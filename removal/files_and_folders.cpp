@@ -13,21 +13,41 @@
 namespace vexmoor {
 namespace {
 
+// Any user can open what this stage removes and hold it without delete sharing (their own
+// shortcuts, the data file, the Start Menu shortcut, the system executables), so no file that
+// will not go ends the run: it is named in red and the run goes on, so that no user keeps the
+// rest of the run from every PC. Read-only is cleared first.
+void remove_users_file(System& system, ProgressLog& log, RunOutcome& outcome, const std::string& path)
+{
+    if (system.remove_users_file(path) == Removal::not_removed)
+        report_not_removed(log, outcome, path);
+}
+
 // Profiles, their desktops and ProgramData are the users' to write: a profile or Desktop that is
 // a link, or a shortcut name that is a folder or a link, is passed by as an absent one is; what
-// is removed is a plain file reached through plain folders, never what a link leads to. A user's
-// shortcut that is read-only still goes; one they hold open is left with a red line, so that no
-// user keeps the rest of the run from every PC.
-RunOutcome remove_shortcuts(System& system, ProgressLog& log)
+// is removed is a plain file reached through plain folders, never what a link leads to. A
+// profiles folder that cannot be listed (a user's program may hold it sharing nothing) is named
+// in red, and the rest of the stage goes on.
+void remove_shortcuts(System& system, ProgressLog& log, RunOutcome& outcome)
 {
-    RunOutcome outcome;
-    for (const auto& path : desktop_shortcut_paths(system)) {
-        if (system.remove_users_file(path) == Removal::not_removed)
-            report_not_removed(log, outcome, path);
+    std::vector<std::string> shortcuts;
+    try {
+        shortcuts = desktop_shortcut_paths(system);
+    } catch (const RunError& error) {
+        report_not_looked_at(log, outcome, profiles_folder, error.what());
     }
-    if (system.remove_plain_file(start_menu_shortcut))
+    for (const auto& path : shortcuts)
+        remove_users_file(system, log, outcome, path);
+    switch (system.remove_users_file(start_menu_shortcut)) {
+    case Removal::removed:
         write_detail(log, "File: " + start_menu_shortcut);
-    return outcome;
+        break;
+    case Removal::not_removed:
+        report_not_removed(log, outcome, start_menu_shortcut);
+        break;
+    case Removal::passed_by:
+        break;
+    }
 }
 
 // Accounts by SID, never by name: a name read from the environment is whatever any process
@@ -50,7 +70,7 @@ ProcessRequest quiet(ProcessRequest request)
     return request;
 }
 
-void remove_system_executables(System& system, ProgressLog& log)
+void remove_system_executables(System& system, ProgressLog& log, RunOutcome& outcome)
 {
     const std::string account = "*" + system.account_sid();
     for (const auto& entry : edge_system_executables(system)) {
@@ -59,7 +79,11 @@ void remove_system_executables(System& system, ProgressLog& log)
             system, quiet(console_tool(system, {"icacls", entry.path, "/inheritance:e", "/grant",
                                                 account + ":(OI)(CI)F", "/T", "/C"})));
         write_detail(log, "File: " + entry.path);
-        system.remove_file(entry.path);
+        try {
+            system.remove_file(entry.path);
+        } catch (const RunError&) {
+            report_not_removed(log, outcome, entry.path);
+        }
     }
 }
 
@@ -145,9 +169,10 @@ void for_each_edge_system_app_folder(System& system, const std::function<void(co
 
 RunOutcome remove_files_and_folders(System& system, ProgressLog& log)
 {
-    system.remove_plain_file(edge_data_file);
-    const RunOutcome outcome = remove_shortcuts(system, log);
-    remove_system_executables(system, log);
+    RunOutcome outcome;
+    remove_users_file(system, log, outcome, edge_data_file);
+    remove_shortcuts(system, log, outcome);
+    remove_system_executables(system, log, outcome);
     remove_browser_key(system);
     remove_system_app_folders(system, log);
     remove_temp_folder(system);

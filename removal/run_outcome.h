@@ -17,6 +17,9 @@ struct RunOutcome {
     bool webview_uninstall_failed = false;
     // Each file the run could not remove and went on without, by its path, in the run's order.
     std::vector<std::string> not_removed;
+    // Each place the run could not look into and went on without (a profiles folder a user's
+    // program holds sharing nothing), as the log names it.
+    std::vector<std::string> not_looked_at;
     // The bytes on disk the removal of Edge's leftover folders gave back.
     std::uint64_t bytes_freed = 0;
 
@@ -26,5 +29,8 @@ struct RunOutcome {
 
 // The red " Not removed: {path}" line, and the file in outcome.
 void report_not_removed(ProgressLog& log, RunOutcome& outcome, const std::string& path);
+
+// The red " Not looked at: {place}: {why}" line, and the place in outcome.
+void report_not_looked_at(ProgressLog& log, RunOutcome& outcome, const std::string& place, const std::string& why);
 
 }  // namespace vexmoor

@@ -100,6 +100,14 @@ void copy_pieces(HANDLE source, const std::string& installer, HANDLE copy, const
     }
 }
 
+// Whether the file open on file gives its first piece, read from its start again after.
+bool readable(HANDLE file)
+{
+    std::vector<char> piece(piece_size);
+    const LARGE_INTEGER start{};
+    return read_piece(file, piece.data()) && SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
+}
+
 // Whether the file open on file (with READ_CONTROL) is owned by an account no standard user can
 // act as, or by this program's own: what runs elevated from the copy was put there by Windows,
 // an administrator or this run.
@@ -126,11 +134,12 @@ void ResourceFolder::make()
 
 std::optional<std::string> ResourceFolder::copy_in(const std::string& installer, const std::string& name)
 {
+    // Users can read an installer, and so hold it open sharing nothing, lock its bytes or take an
+    // oplock on it: one that cannot be opened or read is passed by, as a link is, and the next one
+    // tried.
     const auto source = win32::open_exact(win32::exact_path(installer), GENERIC_READ | READ_CONTROL, win32::as_itself);
-    if (!source)
-        fail("Could not read " + installer, GetLastError());
-    if (!is_plain_file(source.get()) || !owner_trusted(source.get()))
-        return std::nullopt;  // passed by, as the search passes a link by
+    if (!source || !is_plain_file(source.get()) || !owner_trusted(source.get()) || !readable(source.get()))
+        return std::nullopt;
 
     if (folder_.empty())
         make();

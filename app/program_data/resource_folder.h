@@ -21,9 +21,10 @@ public:
 
     // Copies the installer at the path the run names into the folder under name and gives the
     // copy's path. The installer is read through a handle opened on it as itself, and its owner is
-    // read through that handle: a link or a folder in its place, or an owner other than SYSTEM,
-    // Administrators, TrustedInstaller or the account this program runs as, gives nothing, and
-    // nothing is made. The first copy makes the folder, after the folders that earlier instances
+    // read through that handle: an installer that cannot be opened or read (a user's program
+    // holds it sharing nothing, or an oplock on it), a link or a folder in its place, or an owner
+    // other than SYSTEM, Administrators, TrustedInstaller or the account this program runs as,
+    // gives nothing, and nothing is made. The first copy makes the folder, after the folders that earlier instances
     // left (a crash, the power cut, an installer still running at their end) are swept: only
     // folders named as this program names them, owned by Administrators or SYSTEM, holding nothing
     // but installer copies, that no running instance holds (see leftover_sweep.h). A copy that

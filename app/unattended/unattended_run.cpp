@@ -1,9 +1,11 @@
 #include "app/unattended/unattended_run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
 
+#include "platform/text.h"
 #include "removal/end_state.h"
 #include "removal/end_state_summary.h"
 #include "removal/fixed_paths.h"
@@ -13,6 +15,9 @@ namespace vexmoor {
 
 void PlainTextLog::append(std::string_view text, std::string_view)
 {
+    if (ended_)
+        return;
+    remember(text);
     std::string crlf;
     for (const char c : text) {
         if (c == '\n')
@@ -24,7 +29,49 @@ void PlainTextLog::append(std::string_view text, std::string_view)
 
 void PlainTextLog::write_line(std::string_view line)
 {
+    if (ended_)
+        return;
+    remember(line);
     write_(std::string(line) + "\r\n");
+}
+
+void PlainTextLog::remember(std::string_view text)
+{
+    std::string line;
+    for (const auto& piece : split_lines(text)) {
+        if (auto trimmed = trim(piece); !trimmed.empty())
+            line = std::move(trimmed);
+    }
+    if (line.empty())
+        return;
+    const std::size_t size = std::min(line.size(), last_line_.size());
+    for (std::size_t i = 0; i < size; ++i)
+        last_line_[i].store(line[i], std::memory_order_relaxed);
+    last_line_size_.store(size, std::memory_order_release);
+}
+
+std::string PlainTextLog::last_line() const
+{
+    const std::size_t size = last_line_size_.load(std::memory_order_acquire);
+    std::string line(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        line[i] = last_line_[i].load(std::memory_order_relaxed);
+    return line;
+}
+
+void PlainTextLog::end_with(std::string_view line)
+{
+    if (ended_.exchange(true))
+        return;
+    write_(std::string(line) + "\r\n");
+}
+
+std::string past_time_limit_line(std::string_view last_line)
+{
+    const std::string limit = "Stopped after " + std::to_string(unattended_time_limit_seconds / 60) + " minutes";
+    if (last_line.empty())
+        return limit + ", looking at what is left of Edge";
+    return limit + ", at the step after: " + std::string(last_line);
 }
 
 namespace {
@@ -52,10 +99,24 @@ int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts, st
     return found.left.empty() ? exit_code::success : exit_code::step_failed;
 }
 
+// Held for the whole of an unattended run or look: whatever keeps it waiting, the process ends.
+std::unique_ptr<TimeLimit> limit_unattended_time(System& system, PlainTextLog& log)
+{
+    return system.limit_time(unattended_time_limit_seconds, [&log] {
+        try {
+            log.end_with(past_time_limit_line(log.last_line()));
+        } catch (...) {
+            // The exit code says it all the same.
+        }
+        return exit_code::ended_early;
+    });
+}
+
 }  // namespace
 
 int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview)
 {
+    const auto limit = limit_unattended_time(system, log);
     RunOutcome outcome;
     try {
         outcome = remove_edge(system, log, copy_installer, [=] { return remove_webview; });
@@ -70,13 +131,14 @@ int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_
     // still counts, whatever the look finds.
     log.write_line("");
     const int code = look_at_end_state(system, log, remove_webview, outcome.bytes_freed, false);
-    if (code == exit_code::success && !outcome.not_removed.empty())
+    if (code == exit_code::success && (!outcome.not_removed.empty() || !outcome.not_looked_at.empty()))
         return exit_code::step_failed;
     return code;
 }
 
 int check_unattended(System& system, PlainTextLog& log, bool webview_counts)
 {
+    const auto limit = limit_unattended_time(system, log);
     // Elsewhere the look would report on folders that are not Windows's, as if they were.
     if (const auto differs = fixed_paths_differ(system)) {
         log.write_line(*differs);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/open_status.h"
 #include "platform/run_error.h"
 #include "platform/win32/ntdll.h"
 #include "platform/win32/system_views.h"
@@ -58,11 +59,6 @@ std::wstring child_path(const std::wstring& folder, std::wstring_view name)
 DWORD attributes_of(const std::wstring& exact)
 {
     return GetFileAttributesW(exact.c_str());
-}
-
-UniqueHandle open_exact(const std::wstring& exact, DWORD access, DWORD flags)
-{
-    return own_file(CreateFileW(exact.c_str(), access, share_all, nullptr, OPEN_EXISTING, flags, nullptr));
 }
 
 
@@ -122,17 +118,22 @@ constexpr ULONG open_link_itself = 0x00200000;  // FILE_OPEN_REPARSE_POINT
 constexpr ULONG case_insensitive = 0x40;        // OBJ_CASE_INSENSITIVE, as Win32 opens
 constexpr ULONG rename_information = 10;        // FileRenameInformation
 
-// NtCreateFile on name relative to the folder's handle; a link is opened as itself.
-UniqueHandle create_relative(HANDLE folder, std::wstring_view name, DWORD access, DWORD share, ULONG disposition,
-                             ULONG options, PSECURITY_DESCRIPTOR descriptor)
+constexpr ULONG complete_if_oplocked = 0x100;    // FILE_COMPLETE_IF_OPLOCKED
+
+// NtCreateFile on name, relative to root when there is one; a link is opened as itself unless
+// options say otherwise. Every open completes at once, whatever oplock another program holds on
+// the entry: one that would have waited for its break counts as held (see open_status.h), with
+// the last error a sharing violation, as for a program that holds it without sharing.
+UniqueHandle nt_open(HANDLE root, std::wstring_view name, DWORD access, DWORD share, ULONG disposition,
+                     ULONG options, PSECURITY_DESCRIPTOR descriptor)
 {
     const NtCalls& nt = nt_calls();
     if (!nt.create_file || !nt.status_to_dos_error) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return {};
     }
-    if (!is_one_component(name)) {
-        SetLastError(ERROR_INVALID_NAME);
+    if (name.size() * sizeof(wchar_t) > 0xFFFF) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return {};
     }
     std::wstring counted(name);
@@ -140,23 +141,54 @@ UniqueHandle create_relative(HANDLE folder, std::wstring_view name, DWORD access
                                static_cast<USHORT>(counted.size() * sizeof(wchar_t)), counted.data()};
     OBJECT_ATTRIBUTES attributes{};
     attributes.Length = sizeof(attributes);
-    attributes.RootDirectory = folder;
+    attributes.RootDirectory = root;
     attributes.ObjectName = &object_name;
     attributes.Attributes = case_insensitive;
     attributes.SecurityDescriptor = descriptor;
     IO_STATUS_BLOCK status_block{};
     HANDLE entry = nullptr;
     const NTSTATUS status = nt.create_file(&entry, access | SYNCHRONIZE, &attributes, &status_block, nullptr, 0, share,
-                                           disposition, synchronous | open_link_itself | options,
-                                           nullptr, 0);
-    if (status < 0) {
-        SetLastError(nt.status_to_dos_error(status));
+                                           disposition, synchronous | complete_if_oplocked | options, nullptr, 0);
+    switch (open_status(static_cast<std::uint32_t>(status))) {
+    case OpenStatus::opened:
+        return UniqueHandle(entry);
+    case OpenStatus::held:
+        CloseHandle(entry);
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return {};
+    case OpenStatus::failed:
+        break;
+    }
+    SetLastError(nt.status_to_dos_error(status));
+    return {};
+}
+
+// NtCreateFile on name relative to the folder's handle; a link is opened as itself.
+UniqueHandle create_relative(HANDLE folder, std::wstring_view name, DWORD access, DWORD share, ULONG disposition,
+                             ULONG options, PSECURITY_DESCRIPTOR descriptor)
+{
+    if (!is_one_component(name)) {
+        SetLastError(ERROR_INVALID_NAME);
         return {};
     }
-    return UniqueHandle(entry);
+    return nt_open(folder, name, access, share, disposition, open_link_itself | options, descriptor);
 }
 
 }  // namespace
+
+UniqueHandle open_exact(const std::wstring& exact, DWORD access, DWORD flags)
+{
+    // \\?\C:\... is the NT name \??\C:\..., which NtCreateFile opens as CreateFileW would,
+    // with its flags turned into NtCreateFile's options as CreateFileW turns them.
+    if (!exact.starts_with(L"\\\\?\\"))
+        return own_file(CreateFileW(exact.c_str(), access, share_all, nullptr, OPEN_EXISTING, flags, nullptr));
+    ULONG options = (flags & FILE_FLAG_BACKUP_SEMANTICS) ? for_backup : non_directory_only;
+    if (flags & FILE_FLAG_OPEN_REPARSE_POINT)
+        options |= open_link_itself;
+    // CreateFileW asks for the attributes with every open, and callers read them through it.
+    return nt_open(nullptr, L"\\??\\" + exact.substr(4), access | FILE_READ_ATTRIBUTES, share_all, open_existing,
+                   options, nullptr);
+}
 
 UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share, Intent intent)
 {
@@ -167,6 +199,11 @@ UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access,
 void clear_read_only(HANDLE entry, DWORD attributes)
 {
     if (!(attributes & FILE_ATTRIBUTE_READONLY))
+        return;
+    // A file's attributes are its names' alike: through one of several names (a hard link a user
+    // made to a file they can only read), clearing it would change that file too.
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!is_directory(attributes) && (!GetFileInformationByHandle(entry, &information) || information.nNumberOfLinks != 1))
         return;
     constexpr DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;

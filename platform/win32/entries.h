@@ -48,6 +48,9 @@ std::wstring child_path(const std::wstring& folder, std::wstring_view name);
 // What Win32 says of the path; no_attributes when it cannot say.
 DWORD attributes_of(const std::wstring& exact);
 
+// Opens as CreateFileW(OPEN_EXISTING, sharing all) would, but never waits on another program's
+// oplock: an entry whose open would have waited counts as held (null, ERROR_SHARING_VIOLATION).
+// The same holds for every other open here.
 UniqueHandle open_exact(const std::wstring& exact, DWORD access, DWORD flags);
 
 // What a handle says of the entry it is open on.
@@ -91,8 +94,10 @@ enum class Intent { plain, backup };
 UniqueHandle open_in_folder(HANDLE folder, std::wstring_view name, DWORD access, DWORD share = share_all,
                             Intent intent = Intent::plain);
 
-// As del /f and rd /s /q do: through the entry's own handle, which needs FILE_WRITE_ATTRIBUTES,
-// so on a link it is the link's attribute. A refusal shows when the entry cannot be removed.
+// As del /f and rd /s /q do: through the entry's own handle, which needs FILE_WRITE_ATTRIBUTES
+// and FILE_READ_ATTRIBUTES, so on a link it is the link's attribute. A file with more than one
+// name keeps it: the other names would lose it too. A refusal shows when the entry cannot be
+// removed.
 void clear_read_only(HANDLE entry, DWORD attributes);
 
 enum class NewEntry { file, folder };

@@ -118,10 +118,14 @@ bool is_file(const std::string& path)
     }
 }
 
+// As DeleteFileW, a link as itself, but through an open that waits on no oplock.
 void remove_file(const std::string& path)
 {
-    if (!DeleteFileW(exact_path(path).c_str()))
+    const UniqueHandle file =
+        open_exact(exact_path(path), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (!file)
         throw_removal_error(path, GetLastError());
+    delete_through(path, file.get());
 }
 
 bool remove_plain_file(const std::string& path)

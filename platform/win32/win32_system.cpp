@@ -11,6 +11,7 @@
 #include "platform/win32/process.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/system_views.h"
+#include "platform/win32/time_limit.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/windows_layout.h"
 
@@ -75,6 +76,10 @@ public:
         return win32::environment_variable(name);
     }
     void pause(int seconds) override { win32::wait_answering({}, static_cast<DWORD>(seconds) * 1000); }
+    std::unique_ptr<TimeLimit> limit_time(int seconds, std::function<int()> at_limit) override
+    {
+        return win32::limit_time(seconds, std::move(at_limit));
+    }
 };
 
 }  // namespace

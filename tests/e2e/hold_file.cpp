@@ -1,7 +1,7 @@
-// Keeps a file or folder of the simulated installation open with no sharing at all, as a
-// program that has it in use would, so that nothing else can delete or rename it meanwhile.
-//   hold_file PATH
-// Writes C:\vexmoor-test\held once the file is open, then waits until C:\vexmoor-test\release
+// Keeps files or folders of the simulated installation open with no sharing at all, as a
+// program that has them in use would, so that nothing else can delete or rename them meanwhile.
+//   hold_file PATH...
+// Writes C:\vexmoor-test\held once every one is open, then waits until C:\vexmoor-test\release
 // exists (at most five minutes) and lets go. Acts only inside a simulated installation.
 #include <windows.h>
 
@@ -18,12 +18,14 @@ int wmain(int argc, wchar_t** argv)
 {
     if (!exists(L"C:\\vexmoor-test-world"))
         return 100;
-    if (argc != 2)
+    if (argc < 2)
         return 2;
-    const HANDLE file =
-        CreateFileW(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return 3;
+    // Let go when the process ends.
+    for (int i = 1; i < argc; ++i) {
+        if (CreateFileW(argv[i], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr) ==
+            INVALID_HANDLE_VALUE)
+            return 3;
+    }
     const HANDLE held = CreateFileW(L"C:\\vexmoor-test\\held", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE)
@@ -31,6 +33,5 @@ int wmain(int argc, wchar_t** argv)
     CloseHandle(held);
     for (int waited = 0; waited < 3000 && !exists(L"C:\\vexmoor-test\\release"); ++waited)
         Sleep(100);
-    CloseHandle(file);
     return 0;
 }

@@ -111,6 +111,14 @@ TEST(EdgeInstallers, ChoosesEachUsesInstallerByVersionNumberFromPlainFilesOnly)
              pc.add_file(installer(core, "124.0.2478.80"));
          },
          true, false, false, {copied(installer(core, "124.0.2478.80"), src)}, {src}},
+        // Users can read setup.exe, and so hold it open sharing nothing.
+        {"the newest installer held sharing nothing passed by",
+         [](SimulatedPc& pc) {
+             pc.add_file(installer(edge, "125.0.2535.51"));
+             pc.hold_open(installer(edge, "125.0.2535.51"));
+             pc.add_file(installer(edge, "124.0.2478.80"));
+         },
+         true, false, false, {copied(installer(edge, "124.0.2478.80"), src)}, {src}},
         {"one TrustedInstaller or the run's own account owns taken",
          [](SimulatedPc& pc) {
              pc.add_file(installer(edge, "125.0.2535.51"));

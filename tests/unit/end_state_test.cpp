@@ -5,6 +5,7 @@
 
 #include "app/unattended/unattended_run.h"
 #include "removal/end_state.h"
+#include "removal/finding.h"
 #include "removal/stages.h"
 #include "tests/unit/simulated_pc.h"
 
@@ -346,6 +347,21 @@ TEST(EndState, NamesEachRunKeyItCouldNotLookAtAndSaysNothingLeftOnlyOfWhatItSaw)
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_EQ(outcome.text, c.text + "Disk space Edge's folders take: 0.0 MB\r\n" + c.summary + "\r\n");
     }
+}
+
+// A user's program may hold C:\Users open sharing nothing: the look names it and goes on.
+TEST(EndState, TheCheckNamesAProfilesFolderItCannotListAndLooksAtTheRest)
+{
+    SimulatedPc pc;
+    pc.cannot_list(R"(C:\Users)");
+    pc.add_file(start_menu_shortcut);
+
+    const auto outcome = run_with_log([&](PlainTextLog& log) { return check_unattended(pc, log, true); });
+
+    EXPECT_EQ(outcome.code, exit_code::step_failed);
+    EXPECT_EQ(outcome.text, "Left on this PC:\r\n Shortcut: " + std::string(start_menu_shortcut) +
+                                "\r\nNot looked at:\r\n C:\\Users: FindFirstFileW C:\\Users: Access is denied.\r\n"
+                                "Disk space Edge's folders take: 0.0 MB\r\nEdge left: 1 (Shortcut)\r\n");
 }
 
 TEST(EndState, ALookThatCannotBeFinishedEndsWithTwoAndSaysWhyLast)

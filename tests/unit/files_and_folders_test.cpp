@@ -142,38 +142,90 @@ TEST_F(FilesAndFolders, ClearsReadOnlyOfADesktopShortcutAndLeavesOneThatIsHeldWi
                              }));
 }
 
-// No standard user can write there: a data file or Start Menu shortcut that will not go is an
-// administrator's doing, and ends the run as any file it cannot remove does.
-TEST(FilesNoUserWrites, EndTheRunWhenReadOnlyOrHeld)
+// A user may make their edge.lnk a second name of a read-only file they can read: clearing
+// read-only through it would clear it for that file too. Only the name goes, when it can.
+TEST_F(FilesAndFolders, LeavesTheAttributesOfAShortcutWithMoreThanOneName)
 {
+    const std::string kept = R"(C:\Windows\System32\drivers\etc\hosts)";
+    const std::string read_only_link = R"(C:\Users\Mallory\Desktop\edge.lnk)";
+    const std::string other = R"(C:\Users\Mallory\notes.txt)";
+    const std::string plain_link = R"(C:\Users\Mallory\Desktop\Microsoft Edge.lnk)";
+    pc.add_file(kept);
+    pc.set_read_only(kept);
+    pc.add_hard_link(read_only_link, kept);
+    pc.add_file(other);
+    pc.add_hard_link(plain_link, other);
+
+    run();
+
+    EXPECT_TRUE(pc.exists(read_only_link));
+    EXPECT_FALSE(pc.exists(plain_link));
+    EXPECT_TRUE(pc.exists(other));
+    pc.journal().clear();
+    EXPECT_THROW(pc.remove_file(kept), RunError) << "still read-only";
+    EXPECT_EQ(log.entries(), (std::vector<Entry>{{" Not removed: " + read_only_link + "\n", "red"}}));
+}
+
+// Any user can open the data file, the Start Menu shortcut and the system executables, and so
+// hold them without delete sharing; an administrator may have marked one read-only. Read-only is
+// cleared; one still held is named in red and the run goes on, past the system executables to
+// the system app folders and everything after.
+TEST(FilesAUserCanHold, AreLeftWithARedLineAndTheRunGoesOn)
+{
+    const std::string edge_exe = system32 + R"(\MicrosoftEdge.exe)";
     const struct {
         const char* what;
         std::string path;
-        void (SimulatedPc::*block)(const std::string&);
+        bool held;
+        std::vector<Entry> entries;
     } cases[] = {
-        {"a read-only data file", data_file, &SimulatedPc::set_read_only},
-        {"a held data file", data_file, &SimulatedPc::hold_open},
-        {"a read-only Start Menu shortcut", start_menu_shortcut, &SimulatedPc::set_read_only},
-        {"a held Start Menu shortcut", start_menu_shortcut, &SimulatedPc::hold_open},
+        {"a read-only data file", data_file, false, {}},
+        {"a held data file", data_file, true, {{" Not removed: " + data_file + "\n", "red"}}},
+        {"a read-only Start Menu shortcut", start_menu_shortcut, false, {detail("File: " + start_menu_shortcut)}},
+        {"a held Start Menu shortcut", start_menu_shortcut, true, {{" Not removed: " + start_menu_shortcut + "\n", "red"}}},
+        {"a held system executable", edge_exe, true,
+         {detail("File: " + edge_exe), {" Not removed: " + edge_exe + "\n", "red"},
+          detail("File: " + system32 + R"(\MicrosoftEdgeSH.exe)")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SimulatedPc pc;
         RecordingLog log;
         pc.add_file(c.path);
-        (pc.*c.block)(c.path);
+        if (c.held)
+            pc.hold_open(c.path);
+        else
+            pc.set_read_only(c.path);
+        if (c.path == edge_exe)
+            pc.add_file(system32 + R"(\MicrosoftEdgeSH.exe)");
+        pc.add_file(apps + R"(\Microsoft.MicrosoftEdge_8wekyb3d8bbwe\MicrosoftEdge.exe)");
 
-        EXPECT_THROW(remove_files_and_folders(pc, log), RunError);
-        EXPECT_TRUE(pc.exists(c.path));
-        EXPECT_EQ(log.entries(), std::vector<Entry>{});
+        EXPECT_NO_THROW(remove_files_and_folders(pc, log));
+
+        EXPECT_EQ(pc.exists(c.path), c.held);
+        EXPECT_FALSE(pc.exists(system32 + R"(\MicrosoftEdgeSH.exe)"));
+        EXPECT_FALSE(pc.exists(apps + R"(\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)"));
+        auto entries = c.entries;
+        entries.push_back(detail(R"(Folder: C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)"));
+        EXPECT_EQ(log.entries(), entries);
+        EXPECT_EQ(pc.children().back(), temp_removal);
     }
 }
 
-TEST_F(FilesAndFolders, EndsWhenTheProfilesFolderCannotBeListed)
+// A user's program may open C:\Users sharing nothing: the shortcuts are then not looked for, in
+// red, and the rest of the stage goes on.
+TEST_F(FilesAndFolders, GoesOnInRedWhenTheProfilesFolderCannotBeListed)
 {
     pc.cannot_list(R"(C:\Users)");
-    EXPECT_THROW(run(), RunError);
-    EXPECT_EQ(pc.children(), std::vector<Child>{});
+    pc.add_file(start_menu_shortcut);
+
+    EXPECT_NO_THROW(run());
+
+    EXPECT_EQ(log.entries(), (std::vector<Entry>{
+                                 {" Not looked at: C:\\Users: FindFirstFileW C:\\Users: Access is denied.\n", "red"},
+                                 detail("File: " + start_menu_shortcut),
+                             }));
+    EXPECT_EQ(pc.children().back(), temp_removal);
 }
 
 TEST_F(FilesAndFolders, LogsTheStartMenuShortcutAfterRemovingIt)
@@ -185,15 +237,6 @@ TEST_F(FilesAndFolders, LogsTheStartMenuShortcutAfterRemovingIt)
     EXPECT_EQ(log.entries(), std::vector<Entry>{detail("File: " + start_menu_shortcut)});
     EXPECT_EQ(journal_between(pc.journal(), "remove", "run"),
               (Strings{"remove " + start_menu_shortcut, "log  File: " + start_menu_shortcut + "\n", "refresh"}));
-}
-
-TEST_F(FilesAndFolders, EndsBeforeTheStartMenuLineWhenTheShortcutCannotBeRemoved)
-{
-    pc.add_file(start_menu_shortcut);
-    pc.cannot_remove(start_menu_shortcut);
-    EXPECT_THROW(run(), RunError);
-    EXPECT_EQ(log.entries(), std::vector<Entry>{});
-
 }
 
 // A user may make their profile or Desktop a link to any folder, or put a folder or a link under
@@ -308,19 +351,18 @@ TEST_F(SystemExecutables, CarriesOnWhenTakeownOrIcaclsCannotBeStartedOrFails)
     EXPECT_FALSE(machine.exists(edge));
 }
 
-TEST_F(SystemExecutables, EndsAfterTheLineOfAnExecutableThatCannotBeRemoved)
+// A folder whose name matches cannot be removed as a file: it is named in red, and stays.
+TEST_F(SystemExecutables, NamesAMatchingFolderInRedAndGoesOn)
 {
-    pc.cannot_remove(edge);
-    EXPECT_THROW(run(), RunError);
-    EXPECT_EQ(log.entries(), std::vector<Entry>{detail("File: " + edge)});
-    EXPECT_TRUE(pc.exists(edge_sh));
+    const std::string folder = system32 + R"(\MicrosoftEdgeUpdate.exe)";
+    pc.add_folder(folder);
 
-    // A folder whose name matches cannot be removed as a file either.
-    SimulatedPc machine;
-    RecordingLog written;
-    machine.add_folder(system32 + R"(\MicrosoftEdgeUpdate.exe)");
-    EXPECT_THROW(remove_files_and_folders(machine, written), RunError);
-    EXPECT_EQ(written.entries(), std::vector<Entry>{detail("File: " + system32 + R"(\MicrosoftEdgeUpdate.exe)")});
+    EXPECT_NO_THROW(run());
+
+    EXPECT_TRUE(pc.exists(folder));
+    EXPECT_FALSE(pc.exists(edge_sh));
+    EXPECT_EQ(log.entries(), (std::vector<Entry>{detail("File: " + edge), detail("File: " + edge_sh),
+                                                 detail("File: " + folder), {" Not removed: " + folder + "\n", "red"}}));
 }
 
 TEST_F(FilesAndFolders, EndsWhenTheSystemFolderCannotBeListed)

@@ -6,6 +6,7 @@
 
 #include "platform/command_line.h"
 #include "platform/csv_field.h"
+#include "platform/open_status.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -339,6 +340,28 @@ TEST(JoinPath, AddsABackslashOnlyWhenTheFolderLacksOne)
     };
     for (const auto& c : cases)
         EXPECT_EQ(join_path(c.folder, c.name), c.path);
+}
+
+// An open that would wait on another program's oplock completes at once, and the file then
+// counts as held: the run never waits for a break that program need never acknowledge.
+TEST(OpenStatus, CountsAnOpenThatWouldWaitOnAnOplockAsHeld)
+{
+    const struct {
+        std::uint32_t status;
+        OpenStatus means;
+    } cases[] = {
+        {0x00000000, OpenStatus::opened},  // STATUS_SUCCESS
+        {0x00000108, OpenStatus::held},    // STATUS_OPLOCK_BREAK_IN_PROGRESS
+        {0x00000103, OpenStatus::opened},  // STATUS_PENDING: no synchronous open gives it
+        {0x80000000, OpenStatus::failed},  // the first value of the warnings' range
+        {0x80000005, OpenStatus::failed},  // STATUS_BUFFER_OVERFLOW, a warning
+        {0xC0000043, OpenStatus::failed},  // STATUS_SHARING_VIOLATION: its own error says held
+        {0xC0000034, OpenStatus::failed},  // STATUS_OBJECT_NAME_NOT_FOUND
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(open_status(c.status), c.means);
+    }
 }
 
 }  // namespace

@@ -143,6 +143,20 @@ void SimulatedPc::set_read_only(const std::string& path)
     node->file->read_only = true;
 }
 
+bool SimulatedPc::is_held_open(const std::string& path)
+{
+    const Node* node = find(path, false);
+    return node != nullptr && node->held_open;
+}
+
+void SimulatedPc::let_go(const std::string& path)
+{
+    Node* node = find(path, false);
+    if (node == nullptr || node->kind != EntryKind::file)
+        throw std::logic_error("no such file in the simulated PC: " + path);
+    node->held_open = false;
+}
+
 void SimulatedPc::add_hard_link(const std::string& path, const std::string& existing)
 {
     Node* file = find(existing, false);

@@ -194,4 +194,27 @@ void SimulatedPc::pause(int seconds)
     advance(seconds);
 }
 
+namespace {
+
+class SimulatedTimeLimit final : public TimeLimit {
+public:
+    explicit SimulatedTimeLimit(std::shared_ptr<bool> alive) : alive_(std::move(alive)) {}
+    ~SimulatedTimeLimit() override { *alive_ = false; }
+
+private:
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace
+
+std::unique_ptr<TimeLimit> SimulatedPc::limit_time(int seconds, std::function<int()> at_limit)
+{
+    auto alive = std::make_shared<bool>(true);
+    at(now_ + seconds, [alive, at_limit = std::move(at_limit)](SimulatedPc&) {
+        if (*alive)
+            throw ProcessEnded{at_limit()};
+    });
+    return std::make_unique<SimulatedTimeLimit>(alive);
+}
+
 }  // namespace vexmoor::test

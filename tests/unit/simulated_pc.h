@@ -68,6 +68,12 @@ inline constexpr const char* test_world_marker = R"(C:\vexmoor-test-world)";
 inline constexpr const char* browser_installer =
     R"(C:\Program Files (x86)\Microsoft\Edge\Application\124.0.2478.80\Installer\setup.exe)";
 
+// How a time limit ends the simulated process: thrown from wherever the run was, past every
+// handler of the run's own, with the status the limit gave.
+struct ProcessEnded {
+    int status;
+};
+
 class SimulatedPc;
 // Answers one request for one program; throws StartError for a program that cannot start.
 using ToolHandler = std::function<ProcessResult(const ProcessRequest&, SimulatedPc&)>;
@@ -99,6 +105,9 @@ public:
     std::string owner_of(const std::string& path);
     // Another program holds the file open without sharing delete: nothing removes it meanwhile.
     void hold_open(const std::string& path);
+    bool is_held_open(const std::string& path);
+    // The program lets go of a file hold_open held.
+    void let_go(const std::string& path);
     // A second name for the file at existing (a hard link): one file, its attributes, size and
     // FileId shared by its names. Read-only cannot be cleared through one name without changing
     // it for the others, so the run clears it through none.
@@ -225,6 +234,8 @@ public:
     std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) override;
     std::optional<std::string> environment(const std::string& name) override;
     void pause(int seconds) override;
+    // At that time on the clock, unless the limit is gone by then: at_limit, then ProcessEnded.
+    std::unique_ptr<TimeLimit> limit_time(int seconds, std::function<int()> at_limit) override;
 
     struct Node;
     struct UserKey;
@@ -285,8 +296,8 @@ private:
 };
 
 // Copies an installer into folder on pc, as the program's resource folder does: the copy is a
-// file there and "copy FROM to TO" goes to the journal. Passes by what is no plain file or has an
-// owner the run does not trust, as the resource folder does.
+// file there and "copy FROM to TO" goes to the journal. Passes by what is no plain file, has an
+// owner the run does not trust or is held open sharing nothing, as the resource folder does.
 CopyInstaller copies_into(SimulatedPc& pc, const std::string& folder);
 
 }  // namespace vexmoor::test

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/unattended/unattended_run.h"
 #include "platform/run_error.h"
 #include "removal/remove_edge.h"
+#include "removal/finding.h"
 #include "removal/stages.h"
 #include "tests/unit/recording_log.h"
 #include "tests/unit/simulated_pc.h"
@@ -102,6 +104,55 @@ TEST(UnattendedRun, EndsWithOneWhenAFileWasLeftWithItsLineInTheLog)
     EXPECT_NE(outcome.text.find("\r\n\r\n\r\nFinished!\r\n"), std::string::npos);
 }
 
+// Any user's program can open these without delete sharing. The run still reaches its end, past
+// the system app folders, and its end state names each; once they are let go, a run takes them.
+TEST(UnattendedRun, FilesAUserHoldsAnywhereAreNamedAndTheNextRunTakesThem)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    const std::string held[] = {edge_data_file, start_menu_shortcut, R"(C:\Windows\System32\MicrosoftEdgeCP.exe)"};
+    for (const auto& path : held) {
+        pc.add_file(path);
+        pc.hold_open(path);
+    }
+    const std::string app_folder = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)";
+    pc.add_file(app_folder + R"(\MicrosoftEdge.exe)");
+
+    const auto outcome = run_quietly(pc);
+
+    EXPECT_EQ(outcome.code, exit_code::step_failed);
+    EXPECT_NE(outcome.text.find("\r\n\r\n\r\nFinished!\r\n"), std::string::npos) << outcome.text;
+    EXPECT_FALSE(pc.exists(app_folder));
+    const auto end_state = outcome.text.substr(outcome.text.find("Finished!"));
+    EXPECT_NE(end_state.find(" File: " + std::string(edge_data_file) + "\r\n"), std::string::npos) << end_state;
+    EXPECT_NE(end_state.find(" Shortcut: " + std::string(start_menu_shortcut) + "\r\n"), std::string::npos);
+    EXPECT_NE(end_state.find(" File: " + held[2] + "\r\n"), std::string::npos);
+    for (const auto& path : held)
+        EXPECT_NE(outcome.text.find(" Not removed: " + path + "\r\n"), std::string::npos) << path;
+
+    for (const auto& path : held)
+        pc.let_go(path);
+    const auto next = run_quietly(pc);
+    EXPECT_EQ(next.code, exit_code::success) << next.text;
+    for (const auto& path : held)
+        EXPECT_FALSE(pc.exists(path)) << path;
+}
+
+// C:\Users held sharing nothing: the shortcuts are not looked for, in red, and the run goes on to
+// its end; its end state says the folder was not looked at.
+TEST(UnattendedRun, AProfilesFolderThatCannotBeListedIsNamedAndTheRunGoesOn)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    pc.cannot_list(R"(C:\Users)");
+
+    const auto outcome = run_quietly(pc);
+
+    EXPECT_EQ(outcome.code, exit_code::step_failed);
+    EXPECT_NE(outcome.text.find("\r\nFinished!\r\n"), std::string::npos) << outcome.text;
+    EXPECT_NE(outcome.text.find("Not looked at:\r\n C:\\Users: "), std::string::npos) << outcome.text;
+}
+
 // The code is the run's own account of what it left, not the look's: a program that held a file
 // and then took it away itself leaves nothing to see, yet the run did not remove it.
 TEST(UnattendedRun, EndsWithOneForAFileTheRunLeftThoughTheLookNoLongerFindsIt)
@@ -153,6 +204,100 @@ TEST(UnattendedRun, EndsWithTwoAndTheErrorAsTheLastLineWhenTheRunEndsEarly)
     ASSERT_GE(outcome.text.size(), last_line.size());
     EXPECT_EQ(outcome.text.substr(outcome.text.size() - last_line.size()), last_line) << outcome.text;
     EXPECT_EQ(outcome.text.find("Finished!"), std::string::npos);
+}
+
+// Where the run was, for the time limit's line: the last line with text, whichever way it came,
+// without the detail's leading space; and once that line is written nothing follows it.
+TEST(PlainTextLog, RemembersItsLastLineAndKeepsTheLimitsLineLast)
+{
+    const struct {
+        const char* what;
+        std::function<void(PlainTextLog&)> write;
+        const char* last;
+    } cases[] = {
+        {"nothing written", [](PlainTextLog&) {}, ""},
+        {"a detail line", [](PlainTextLog& log) { log.append(" Task: \\MicrosoftEdgeUpdateTaskMachineCore\n", ""); },
+         "Task: \\MicrosoftEdgeUpdateTaskMachineCore"},
+        {"an entry of several lines",
+         [](PlainTextLog& log) { log.append("\n\nFinished!\n", "green"); }, "Finished!"},
+        {"a piece whose last line is not its first",
+         [](PlainTextLog& log) { log.append("Removing Other\n Key: MicrosoftEdgeAutoLaunch_0F1E\n\n", ""); },
+         "Key: MicrosoftEdgeAutoLaunch_0F1E"},
+        {"a line of the run's own after an entry",
+         [](PlainTextLog& log) {
+             log.append("Removing Edge\n", "");
+             log.write_line("Left on this PC:");
+         },
+         "Left on this PC:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        PlainTextLog log([&](std::string_view piece) { text += piece; });
+        c.write(log);
+        EXPECT_EQ(log.last_line(), c.last);
+
+        log.end_with("Stopped");
+        log.append(" File: C:\\late\n", "");
+        log.write_line("late");
+        log.end_with("again");
+        EXPECT_TRUE(text.ends_with("Stopped\r\n")) << text;
+    }
+}
+
+// An installer that never ends keeps /quiet waiting for it: past 60 minutes in all the process
+// ends with 2, its log's last line saying where the run was. The window's run waits on.
+TEST(UnattendedRun, EndsWithTwoPastSixtyMinutesSayingWhereItWas)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    pc.installer.waited_seconds = 2 * 60 * 60;
+    std::string text;
+    PlainTextLog log([&](std::string_view piece) { text += piece; });
+
+    try {
+        run_unattended(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), true);
+        ADD_FAILURE() << "the run went past its limit";
+    } catch (const ProcessEnded& ended) {
+        EXPECT_EQ(ended.status, exit_code::ended_early);
+    }
+    EXPECT_EQ(pc.now(), unattended_time_limit_seconds);
+    EXPECT_TRUE(text.ends_with("\r\nRemoving WebView\r\nStopped after 60 minutes, at the step after: Removing WebView\r\n"))
+        << text;
+    log.write_line("written after the limit");
+    EXPECT_TRUE(text.ends_with("Removing WebView\r\n")) << "the limit's line stays the last";
+
+    SimulatedPc twin;
+    install_edge(twin);
+    twin.installer.waited_seconds = 2 * 60 * 60;
+    RecordingLog window;
+    EXPECT_NO_THROW(remove_edge(twin, window, copies_into(twin, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; }));
+    EXPECT_EQ(window.last_line(), "Finished!");
+}
+
+// A look kept waiting (a task listing that never ends) ends the same way; a run or look done in
+// time leaves no limit behind.
+TEST(UnattendedRun, TheCheckEndsPastSixtyMinutesTooAndALimitEndsWithItsRun)
+{
+    SimulatedPc pc;
+    pc.on_program("schtasks.exe", [](const ProcessRequest& request, SimulatedPc& machine) {
+        machine.advance(2 * 60 * 60);
+        return machine.default_tool(request);
+    });
+    std::string text;
+    PlainTextLog log([&](std::string_view piece) { text += piece; });
+    try {
+        check_unattended(pc, log, true);
+        ADD_FAILURE() << "the look went past its limit";
+    } catch (const ProcessEnded& ended) {
+        EXPECT_EQ(ended.status, exit_code::ended_early);
+    }
+    EXPECT_EQ(text, "Stopped after 60 minutes, looking at what is left of Edge\r\n");
+
+    SimulatedPc quick;
+    install_edge(quick);
+    EXPECT_EQ(run_quietly(quick).code, exit_code::success);
+    EXPECT_NO_THROW(quick.advance(2 * 60 * 60));
 }
 
 }  // namespace

@@ -100,6 +100,52 @@ TEST(ResourceFolder, TakesAnInstallerOnlyFromAnOwnerTheRunTrusts)
     EXPECT_TRUE(present(*copy));
 }
 
+// Any user can read an installer, and so hold it open sharing nothing: it is passed by, not an
+// error, so that the run goes on to the next one; let go, it is taken.
+TEST(ResourceFolder, PassesByAnInstallerHeldSharingNothing)
+{
+    const Scratch scratch;
+    const std::string installer = scratch.file("setup.exe", "installer");
+    app::ResourceFolder folder;
+    const HANDLE held = CreateFileW(widen(installer).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    EXPECT_EQ(folder.copy_in(installer, "setup.exe"), std::nullopt);
+    CloseHandle(held);
+    EXPECT_TRUE(folder.copy_in(installer, "setup.exe"));
+}
+
+// A user who can read the installer can also lock its bytes: opened, it cannot be read, and it is
+// passed by as well.
+TEST(ResourceFolder, PassesByAnInstallerWhoseBytesAreLocked)
+{
+    const Scratch scratch;
+    const std::string installer = scratch.file("setup.exe", "installer");
+    app::ResourceFolder folder;
+    const HANDLE held = CreateFileW(widen(installer).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    ASSERT_TRUE(LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole));
+    const HANDLE reader = CreateFileW(widen(installer).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr);
+    char byte = 0;
+    DWORD count = 0;
+    const bool read_through_lock = ReadFile(reader, &byte, 1, &count, nullptr) && count == 1;
+    CloseHandle(reader);
+    if (read_through_lock) {
+        CloseHandle(held);
+        GTEST_SKIP() << "this file system lets reads through a byte-range lock (Wine 8)";
+    }
+
+    EXPECT_EQ(folder.copy_in(installer, "setup.exe"), std::nullopt);
+    UnlockFileEx(held, 0, MAXDWORD, MAXDWORD, &whole);
+    CloseHandle(held);
+    EXPECT_TRUE(folder.copy_in(installer, "setup.exe"));
+}
+
 // A copy still in use when the program ends stays, folder and all, for a later run's sweep:
 // nothing is handed to Windows to delete by path at the next restart.
 TEST(ResourceFolder, LeavesACopyInUseAndItsFolderWithNothingForTheNextRestart)

@@ -100,6 +100,10 @@ public:
     std::string account_sid() override { unexpected("account_sid"); }
     std::optional<std::string> environment(const std::string&) override { unexpected("environment"); }
     void pause(int) override { unexpected("pause"); }
+    std::unique_ptr<TimeLimit> limit_time(int seconds, std::function<int()> at_limit) override
+    {
+        return windows_->limit_time(seconds, std::move(at_limit));
+    }
 
 private:
     [[noreturn]] static void unexpected(const char* what)
