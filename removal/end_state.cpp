@@ -179,6 +179,11 @@ EndState edge_left(System& system, bool webview_counts)
             if (system.is_plain_file(path))
                 add("Shortcut", path);
         }
+        // What Windows shows of the browser in each profile: its taskbar pin.
+        for (const auto& path : taskbar_pin_paths(system)) {
+            if (system.is_plain_file(path))
+                add("Shortcut", path);
+        }
     } catch (const RunError& error) {
         not_looked_at.push_back({profiles_folder, with_visible_escapes(error.what())});
     }
@@ -197,10 +202,6 @@ EndState edge_left(System& system, bool webview_counts)
             add("Value", "HKLM\\" + registration.key + "\\" + *registration.value);
         else
             add("Key", "HKLM\\" + registration.key);
-    }
-    for (const auto& path : taskbar_pin_paths(system)) {
-        if (system.is_plain_file(path))
-            add("Shortcut", path);
     }
     for (const auto& unlisted : stays.unlisted)
         not_looked_at.push_back({with_visible_escapes(unlisted.path), with_visible_escapes(unlisted.why)});

@@ -130,7 +130,13 @@ RunOutcome remove_shown_browser(System& system, ProgressLog& log)
     }
     for (const auto& registration : registrations)
         delete_quietly(system, registration);
-    for (const auto& path : taskbar_pin_paths(system)) {
+    std::vector<std::string> pins;
+    try {
+        pins = taskbar_pin_paths(system);
+    } catch (const RunError&) {
+        // The files stage named the profiles folder it could not list already.
+    }
+    for (const auto& path : pins) {
         if (system.remove_users_file(path) == Removal::not_removed)
             report_not_removed(log, outcome, path);
     }

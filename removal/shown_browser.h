@@ -40,7 +40,8 @@ std::vector<std::string> taskbar_pin_paths(System& system);
 
 // Once the browser's marker is gone: deletes the elevation service with sc (" Service: {name}"
 // when sc reports it deleted) and then its key, each registration, and each taskbar pin as the
-// Desktop shortcuts go (through handles, links passed by, nothing logged). Gives the pins left.
+// Desktop shortcuts go (through handles, links passed by, nothing logged; a profiles folder that
+// cannot be listed is passed by, the files stage names it). Gives the pins left.
 RunOutcome remove_shown_browser(System& system, ProgressLog& log);
 
 }  // namespace vexmoor
