@@ -201,7 +201,7 @@ int scale(const char* what, int count)
     const std::wstring edge_prefix = tasks ? L"MicrosoftEdgeBench" : L"Microsoft.MicrosoftEdgeBench";
     const auto stage = [&](System& system, ProgressLog& log) {
         if (tasks)
-            remove_autostart_tasks_services(system, log);
+            remove_autostart_tasks_services(system, log, decide_what_stays(system));
         else
             remove_files_and_folders(system, log);
     };

@@ -67,6 +67,10 @@ struct TimingSystem final : System {
         return inner->machine_value(subkey, name);
     }
     void delete_machine_key(const std::string& subkey) override { inner->delete_machine_key(subkey); }
+    void delete_machine_value(const std::string& subkey, const std::string& name) override
+    {
+        inner->delete_machine_value(subkey, name);
+    }
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override { return inner->open_user_key(subkey); }
     std::vector<std::string> loaded_hives() override { return inner->loaded_hives(); }
     std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) override

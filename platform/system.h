@@ -194,6 +194,8 @@ public:
     virtual std::optional<std::string> machine_value(const std::string& subkey, const std::string& name) = 0;
     // Deletes HKEY_LOCAL_MACHINE\subkey and everything below it; one that is gone already is fine.
     virtual void delete_machine_key(const std::string& subkey) = 0;
+    // Deletes one value of HKEY_LOCAL_MACHINE\subkey; a value or key that is gone already is fine.
+    virtual void delete_machine_value(const std::string& subkey, const std::string& name) = 0;
     // HKEY_CURRENT_USER\subkey; nothing when it, or a key on the way, is not there. Throws when it
     // is there but cannot be opened (access refused, a registry link on the way).
     virtual std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) = 0;

@@ -94,9 +94,7 @@ RunOutcome remove_task_files(System& system, ProgressLog& log, bool updater_kept
 void remove_services(System& system, ProgressLog& log)
 {
     for (const char* name : edge_service_names) {
-        auto request = console_tool(system, {"sc", "delete", name});
-        request.out = request.err = Stream::capture;
-        if (system.run(request).exit_status == 0)
+        if (delete_service(system, name))
             write_detail(log, std::string("Service: ") + name);
     }
     for (const char* name : edge_service_names)
@@ -158,16 +156,16 @@ std::vector<std::string> edge_task_names(System& system)
     return names;
 }
 
-RunOutcome remove_autostart_tasks_services(System& system, ProgressLog& log)
+RunOutcome remove_autostart_tasks_services(System& system, ProgressLog& log, const WhatStays& stays)
 {
     reg_delete(system, "HKLM\\" + active_setup_key);
     for (const auto& reached : run_keys_reached(system))
         remove_run_values(log, reached);
-    const bool updater_kept = updater_kept_for_webview(system);
+    const bool updater_kept = stays.updater_stays();
     remove_scheduled_tasks(system, log, updater_kept);
     const RunOutcome outcome = remove_task_files(system, log, updater_kept);
     if (updater_kept)
-        write_detail(log, "Updater kept for WebView");
+        write_detail(log, stays.updater_kept_line());
     else
         remove_services(system, log);
     return outcome;

@@ -2,7 +2,6 @@
 // installers the PC holds, in uninstall mode. Success is judged only by whether the installed
 // files are gone.
 #include "platform/run_error.h"
-#include "removal/leftovers.h"
 #include "removal/log_entry.h"
 #include "removal/msi_uninstall.h"
 #include "removal/stages.h"
@@ -171,18 +170,19 @@ bool remove_webview_runtime(System& system, ProgressLog& log, LegacyEdgeFile& le
 
 }  // namespace
 
-RunOutcome uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview)
+UninstallOutcome uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview)
 {
     RunOutcome outcome;
     LegacyEdgeFile legacy_edge(system);
     outcome.browser_uninstall_failed = remove_browser(system, log, legacy_edge, installers);
     if (remove_webview)
         outcome.webview_uninstall_failed = remove_webview_runtime(system, log, legacy_edge, installers);
-    // After the WebView's turn, which decides whether its updater stays with it. The updater's
+    // After the WebView's turn, which decides whether the updater stays with it. The updater's
     // steps write nothing, so the log reads as it would in the other order.
-    if (!updater_kept_for_webview(system))
+    auto stays = decide_what_stays(system);
+    if (!stays.updater_stays())
         remove_updater(system, legacy_edge, installers);
-    return outcome;
+    return {outcome, stays};
 }
 
 }  // namespace vexmoor

@@ -9,6 +9,7 @@
 #include "removal/finding.h"
 #include "removal/leftovers.h"
 #include "removal/log_entry.h"
+#include "removal/shown_browser.h"
 #include "removal/stages.h"
 
 namespace vexmoor {
@@ -35,17 +36,31 @@ std::vector<std::string> services_left(System& system)
     return left;
 }
 
-// Edge's task files, found as the run finds them: through held folders, by name.
-std::vector<std::string> task_files_left(System& system, bool updater_kept)
+// Edge's task files, found as the run finds them: through held folders, by name; Edge Update's
+// own among them.
+std::vector<std::string> edge_task_files(System& system)
 {
-    std::vector<std::string> left;
+    std::vector<std::string> files;
     walk_held_tree(system, task_folder, [&](HeldFolder&, const WalkedFolder& listing) {
         for (const auto& file : listing.files) {
-            if (is_edge_task_file(file, updater_kept))
-                left.push_back(join_path(listing.path, file));
+            if (is_edge_task_file(file, false))
+                files.push_back(join_path(listing.path, file));
         }
     });
-    return left;
+    return files;
+}
+
+// Edge's tasks, by their listed names and their files, each looked for once per look.
+struct EdgeTasks {
+    std::vector<std::string> names;
+    std::vector<std::string> files;
+};
+
+// The task file is that of a listed task, whose own line names it.
+bool names_listed_task(const EdgeTasks& tasks, const std::string& path)
+{
+    return std::ranges::any_of(tasks.names,
+                               [&](const std::string& name) { return same_ignoring_ascii_case(task_folder + name, path); });
 }
 
 // The files below folder when there are few; none when there are more.
@@ -67,6 +82,44 @@ std::vector<std::string> few_files_in(System& system, const std::string& folder)
     return files;
 }
 
+constexpr const char* for_the_webview = "the WebView stays";
+constexpr const char* for_other_programs = "Edge Update serves other programs";
+
+// What stays on purpose for the programs that share Edge's parts, those that are there now.
+std::vector<Kept> kept_on_purpose(System& system, const WhatStays& stays, bool webview_counts, const EdgeTasks& tasks)
+{
+    std::vector<Kept> kept;
+    const auto keep = [&](const char* what, const std::string& name, const char* why) {
+        kept.push_back({what, with_visible_escapes(name), why});
+    };
+    if (stays.webview_stays && !webview_counts && system.folder_id(webview_product_folder))
+        keep("Folder", webview_product_folder, for_the_webview);
+    const bool engines_kept_whole = !stays.other_programs.empty();
+    if (system.folder_id(edge_core_folder) && stays.unlisted.empty() && (engines_kept_whole || stays.webview_stays))
+        keep("Folder", edge_core_folder, engines_kept_whole ? for_other_programs : for_the_webview);
+    if (!stays.updater_stays())
+        return kept;
+    // The log's own reason: the WebView's line stands where it stays.
+    const char* why = stays.webview_stays ? for_the_webview : for_other_programs;
+    for (const auto& folder : {updater_folder, updater_data_folder}) {
+        if (system.folder_id(folder))
+            keep("Folder", folder, why);
+    }
+    for (const auto& name : services_left(system))
+        keep("Service", name, why);
+    for (const auto& name : tasks.names) {
+        if (is_updater_task(name))
+            keep("Task", name, why);
+    }
+    for (const auto& path : tasks.files) {
+        if (is_updater_task(path) && !names_listed_task(tasks, path))
+            keep("File", path, why);
+    }
+    if (machine_key_exists(system, updater_key))
+        keep("Key", "HKLM\\" + updater_key, why);
+    return kept;
+}
+
 }  // namespace
 
 EndState edge_left(System& system, bool webview_counts)
@@ -76,15 +129,17 @@ EndState edge_left(System& system, bool webview_counts)
     const auto add = [&](const char* what, const std::string& name) {
         left.push_back({what, with_visible_escapes(name)});
     };
+    // One look decides what stays, for every rule below alike.
+    const WhatStays stays = decide_what_stays(system);
     for (const std::string* file : {&edge_install_marker, &edge_browser_exe}) {
         if (system.exists(*file))
             add("Browser", *file);
     }
     if (webview_counts && system.exists(edge_webview_folder))
         add("WebView", edge_webview_folder);
-    // What stays for a WebView that stays is no leftover, whether or not the run was to remove
-    // the WebView: one whose uninstall failed keeps its updater as a kept one does.
-    const bool updater_kept = updater_kept_for_webview(system);
+    // What stays for the programs Edge Update serves is no leftover, whether or not the run was
+    // to remove the WebView: one whose uninstall failed keeps its updater as a kept one does.
+    const bool updater_kept = stays.updater_stays();
     if (!updater_kept && system.exists(updater_data_folder))
         add("Folder", updater_data_folder);
     for (const auto& name : edge_package_names(system))
@@ -102,16 +157,14 @@ EndState edge_left(System& system, bool webview_counts)
             not_looked_at.push_back({with_visible_escapes(reached.shown), with_visible_escapes(error.what())});
         }
     }
-    std::vector<std::string> tasks;
-    for (const auto& name : edge_task_names(system)) {
-        if (!(updater_kept && is_updater_task(name))) {
+    const EdgeTasks tasks{edge_task_names(system), edge_task_files(system)};
+    for (const auto& name : tasks.names) {
+        if (!(updater_kept && is_updater_task(name)))
             add("Task", name);
-            tasks.push_back(task_folder + name);
-        }
     }
     // A task's own file is named by the task's line.
-    for (const auto& path : task_files_left(system, updater_kept)) {
-        if (std::ranges::none_of(tasks, [&](const std::string& task) { return same_ignoring_ascii_case(task, path); }))
+    for (const auto& path : tasks.files) {
+        if (!(updater_kept && is_updater_task(path)) && !names_listed_task(tasks, path))
             add("File", path);
     }
     if (!updater_kept) {
@@ -126,6 +179,11 @@ EndState edge_left(System& system, bool webview_counts)
             if (system.is_plain_file(path))
                 add("Shortcut", path);
         }
+        // What Windows shows of the browser in each profile: its taskbar pin.
+        for (const auto& path : taskbar_pin_paths(system)) {
+            if (system.is_plain_file(path))
+                add("Shortcut", path);
+        }
     } catch (const RunError& error) {
         not_looked_at.push_back({profiles_folder, with_visible_escapes(error.what())});
     }
@@ -136,10 +194,22 @@ EndState edge_left(System& system, bool webview_counts)
     for_each_edge_system_app_folder(system, [&](const std::string& path) { add("Folder", path); });
     if (machine_key_exists(system, browser_key))
         add("Key", "HKLM\\" + browser_key);
+    // What Windows shows of the browser: the run takes it once the marker is gone.
+    if (browser_elevation_service_left(system))
+        add("Service", elevation_service_name);
+    for (const auto& registration : browser_registrations(system)) {
+        if (registration.value)
+            add("Value", "HKLM\\" + registration.key + "\\" + *registration.value);
+        else
+            add("Key", "HKLM\\" + registration.key);
+    }
+    for (const auto& unlisted : stays.unlisted)
+        not_looked_at.push_back({with_visible_escapes(unlisted.path), with_visible_escapes(unlisted.why)});
+    auto kept = kept_on_purpose(system, stays, webview_counts, tasks);
     // The run takes these once the browser is gone; before, the browser's line says it all.
     if (system.exists(edge_install_marker))
-        return {std::move(left), std::move(not_looked_at)};
-    for (const auto& folder : edge_leftover_folders(system)) {
+        return {std::move(left), std::move(not_looked_at), std::move(kept), stays};
+    for (const auto& folder : edge_leftover_folders(system, stays)) {
         add("Folder", folder);
         // The data file, named above already, may be the one the Edge folder still holds.
         for (const auto& file : few_files_in(system, folder)) {
@@ -147,14 +217,14 @@ EndState edge_left(System& system, bool webview_counts)
                 add("File", file);
         }
     }
-    for (const auto& key : edge_leftover_keys(system))
+    for (const auto& key : edge_leftover_keys(system, stays))
         add("Key", "HKLM\\" + key);
-    return {std::move(left), std::move(not_looked_at)};
+    return {std::move(left), std::move(not_looked_at), std::move(kept), stays};
 }
 
-std::uint64_t edge_left_on_disk(System& system)
+std::uint64_t edge_left_on_disk(System& system, const WhatStays& stays)
 {
-    return system.freeable_size(edge_leftover_folders(system));
+    return system.freeable_size(edge_leftover_folders(system, stays));
 }
 
 std::string disk_space(std::uint64_t bytes)
@@ -196,6 +266,11 @@ void write_end_state(ProgressLog& log, const EndState& found)
         write(log, 0, "Left on this PC:", 1);
         for (const auto& item : found.left)
             write(log, 0, " " + item.what + ": " + item.name, 1);
+    }
+    if (!found.kept.empty()) {
+        write(log, 0, "Kept:", 1);
+        for (const auto& item : found.kept)
+            write(log, 0, " " + item.what + ": " + item.name + " (" + item.why + ")", 1);
     }
     if (found.not_looked_at.empty())
         return;

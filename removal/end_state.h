@@ -9,6 +9,7 @@
 
 #include "platform/system.h"
 #include "removal/progress_log.h"
+#include "removal/what_stays.h"
 
 namespace vexmoor {
 
@@ -27,22 +28,32 @@ struct NotLookedAt {
     bool operator==(const NotLookedAt&) const = default;
 };
 
-// What one look found, each in the run's order.
+// One thing that stays on purpose, as a Leftover is named, and why ("the WebView stays").
+struct Kept {
+    std::string what;
+    std::string name;
+    std::string why;
+    bool operator==(const Kept&) const = default;
+};
+
+// What one look found, each in the run's order, and what it decided stays.
 struct EndState {
     std::vector<Leftover> left;
     std::vector<NotLookedAt> not_looked_at;
+    std::vector<Kept> kept;
+    WhatStays stays;
 };
 
-// The WebView counts only when webview_counts (a run told to keep it leaves it by design); what a
-// WebView that is there keeps (its updater, its engine in EdgeCore) never counts. An error that
-// keeps the whole look from being finished (a query that fails, a folder that cannot be listed)
-// throws RunError.
+// The WebView counts only when webview_counts (a run told to keep it leaves it by design); what
+// stays for the programs that share Edge's parts (the updater, engines in EdgeCore) never counts
+// and is named under kept. An error that keeps the whole look from being finished (a query that
+// fails, a folder that cannot be listed) throws RunError.
 EndState edge_left(System& system, bool webview_counts);
 
 // The bytes on disk that removing the folders a run removes once the browser is gone would give
 // back now (with the browser still there, its own folder among them): each file once, and only
 // one all of whose names lie in those folders.
-std::uint64_t edge_left_on_disk(System& system);
+std::uint64_t edge_left_on_disk(System& system, const WhatStays& stays);
 
 // "412.3 MB", "1.27 GB".
 std::string disk_space(std::uint64_t bytes);
@@ -52,10 +63,11 @@ std::string disk_space(std::uint64_t bytes);
 void write_space_freed(ProgressLog& log, std::uint64_t bytes);
 void write_space_left(ProgressLog& log, std::uint64_t bytes);
 
-// "Left on this PC:" and one line " {what}: {name}" for each; then, for places not looked at,
-// "Not looked at:" and one line " {place}: {why}" for each. When nothing is left, "Nothing of
-// Edge is left on this PC.", or, when a place was not looked at, "Nothing of Edge is left in the
-// places looked at." before that list: the sentence says no more than was seen.
+// "Left on this PC:" and one line " {what}: {name}" for each; then, for what stays on purpose,
+// "Kept:" and one line " {what}: {name} ({why})" for each; then, for places not looked at, "Not
+// looked at:" and one line " {place}: {why}" for each. When nothing is left, "Nothing of Edge is
+// left on this PC.", or, when a place was not looked at, "Nothing of Edge is left in the places
+// looked at." before those lists: the sentence says no more than was seen.
 void write_end_state(ProgressLog& log, const EndState& found);
 
 }  // namespace vexmoor

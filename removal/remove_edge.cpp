@@ -4,6 +4,7 @@
 #include "removal/fixed_paths.h"
 #include "removal/leftovers.h"
 #include "removal/log_entry.h"
+#include "removal/shown_browser.h"
 #include "removal/stages.h"
 
 namespace vexmoor {
@@ -26,7 +27,7 @@ RunOutcome remove_edge(System& system, ProgressLog& log, const CopyInstaller& co
     EdgeInstallers installers(system, copy_installer);
     const bool remove_webview = webview_var();
 
-    RunOutcome outcome = uninstall_browser(system, log, installers, remove_webview);
+    auto [outcome, stays] = uninstall_browser(system, log, installers, remove_webview);
 
     write(log, 1, "Removing Appx Packages", 1);
     log.refresh();
@@ -34,10 +35,11 @@ RunOutcome remove_edge(System& system, ProgressLog& log, const CopyInstaller& co
 
     write(log, 1, "Removing Other", 1);
     log.refresh();
-    outcome += remove_autostart_tasks_services(system, log);
+    outcome += remove_autostart_tasks_services(system, log, stays);
     outcome += remove_files_and_folders(system, log);
+    outcome += remove_shown_browser(system, log);
     // The end of the files stage: what Microsoft's uninstall left, once the browser is gone.
-    outcome += remove_leftovers(system, log);
+    outcome += remove_leftovers(system, log, stays);
 
     // The event loop draws this one: no refresh.
     write(log, 2, "Finished!", 1, green);

@@ -39,6 +39,13 @@ ProcessRequest shell_command(std::string line)
     return request;
 }
 
+bool delete_service(System& system, const std::string& name)
+{
+    auto request = console_tool(system, {"sc", "delete", name});
+    request.out = request.err = Stream::capture;
+    return system.run(request).exit_status == 0;
+}
+
 ProcessResult run_checked(System& system, const ProcessRequest& request)
 {
     auto result = system.run(request);

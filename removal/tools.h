@@ -18,6 +18,9 @@ ProcessRequest console_tool(System& system, std::vector<std::string> argv);
 // A command line for the interpreter (hidden and waited for).
 ProcessRequest shell_command(std::string line);
 
+// sc delete of a service; true when sc reports it deleted.
+bool delete_service(System& system, const std::string& name);
+
 // Runs a request whose exit status must be 0; anything else ends the run.
 ProcessResult run_checked(System& system, const ProcessRequest& request);
 

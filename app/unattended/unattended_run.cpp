@@ -92,7 +92,7 @@ int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts, st
     if (freed)
         write_space_freed(log, *freed);
     else
-        write_space_left(log, edge_left_on_disk(system));
+        write_space_left(log, edge_left_on_disk(system, found.stays));
     if (summed_up)
         log.write_line(end_state_summary(found));
     // A place not looked at says nothing of what is left: the code is of what was seen.

@@ -219,6 +219,21 @@ void delete_machine_key(const std::string& subkey)
         check(deleted, what);
 }
 
+void delete_machine_value(const std::string& subkey, const std::string& name)
+{
+    const std::string what = "cannot delete value " + name + " of registry key HKEY_LOCAL_MACHINE\\" + subkey;
+    HKEY key = nullptr;
+    const LSTATUS status =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, widen_terminated(subkey).c_str(), 0, KEY_SET_VALUE | native_view, &key);
+    const UniqueKey opened(key);
+    if (status == ERROR_FILE_NOT_FOUND)
+        return;
+    check(status, what);
+    const LSTATUS deleted = RegDeleteValueW(key, widen_terminated(name).c_str());
+    if (deleted != ERROR_FILE_NOT_FOUND)
+        check(deleted, what);
+}
+
 std::unique_ptr<OpenKey> open_user_key(const std::string& subkey)
 {
     return open_key(HKEY_CURRENT_USER, "HKEY_CURRENT_USER", subkey);

@@ -14,6 +14,7 @@ void create_machine_key(const std::string& subkey);
 std::vector<std::string> machine_subkeys(const std::string& subkey);
 std::optional<std::string> machine_value(const std::string& subkey, const std::string& name);
 void delete_machine_key(const std::string& subkey);
+void delete_machine_value(const std::string& subkey, const std::string& name);
 std::unique_ptr<OpenKey> open_user_key(const std::string& subkey);
 std::vector<std::string> loaded_hives();
 std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey);

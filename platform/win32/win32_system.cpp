@@ -55,6 +55,10 @@ public:
         return win32::machine_value(subkey, name);
     }
     void delete_machine_key(const std::string& subkey) override { win32::delete_machine_key(subkey); }
+    void delete_machine_value(const std::string& subkey, const std::string& name) override
+    {
+        win32::delete_machine_value(subkey, name);
+    }
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override
     {
         return win32::open_user_key(subkey);

@@ -42,6 +42,8 @@ check_kept() {
 key_exists() { in_prefix reg query "$1" >/dev/null 2>&1; }
 key_absent() { ! key_exists "$1"; }
 check_key_kept() { check "kept: $1" key_exists "$1"; }
+value_exists() { in_prefix reg query "$1" /v "$2" >/dev/null 2>&1; }
+value_absent() { ! value_exists "$1" "$2"; }
 check_key_gone() { check "removed: $1" key_absent "$1"; }
 
 # Lines of Wine's listings come in the file system's or the registry's order: sort both sides
@@ -136,6 +138,7 @@ check_leftovers() {
         check_gone "ProgramData/Microsoft/EdgeUpdate"
         check_key_gone "$updates"
         check_key_gone "$uninstall\Microsoft EdgeWebView"
+        check_key_gone "$uninstall\Microsoft Edge Update"
     else
         check_kept "$ms/EdgeWebView/Application/124.0.2478.80/msedgewebview2.exe" "$ms/EdgeCore/124.0.2478.80/msedge.dll" \
             "$ms/EdgeCore/Optimized/msedge.dll" "$ms/EdgeUpdate/MicrosoftEdgeUpdate.exe" \
@@ -147,6 +150,7 @@ check_leftovers() {
         check_key_kept 'HKLM\SYSTEM\CurrentControlSet\Services\edgeupdatem'
         check_key_kept "$updates\\Clients\\$webview_app"
         check_key_kept "$uninstall\Microsoft EdgeWebView"
+        check_key_kept "$uninstall\Microsoft Edge Update"
         check "the WebView's update tasks are left, the browser's gone" diff <(printf '%s\n' \
             '"\MicrosoftEdgeUpdateTaskMachineCore{8A2C6E1B-6F6F-4C5E-9D6B-0D2C7B3D2F11}","N/A","Ready"' \
             '"\Microsoft\Windows\Defrag\ScheduledDefrag","N/A","Ready"' \

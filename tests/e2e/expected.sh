@@ -21,6 +21,7 @@ edge_tasks=(
 )
 # The browser's own tasks; the others are Edge Update's, which stay with a WebView that stays.
 browser_tasks=('\MicrosoftEdge, Inc Sync')
+updater_tasks=("${edge_tasks[@]:0:2}")
 system_executables=(MicrosoftEdgeBCHost.exe MicrosoftEdgeCP.exe MicrosoftEdgeSH.exe)
 microsoft='C:\Program Files (x86)\Microsoft'
 # The first holds the link that Wine cannot remove (see check_files_removed).
@@ -49,6 +50,10 @@ decoy_end_of_life_mark='EndOfLife\S-1-5-18\Microsoft.WindowsCalculator_11.2210.0
 #                              leftovers: what the installers leave of Edge and the WebView;
 #                              leftover_edge: the browser's folder alone;
 #                              leftovers_kept: of Edge alone, the WebView's engine kept;
+#                              leftovers_served: the browser's and the WebView's, EdgeCore kept
+#                              whole for another program Edge Update serves;
+#                              updater_kept_for_others: the line for it where the services' stand;
+#                              elevation_service: the browser's elevation service deleted;
 #                              leftover_held: EdgeCore's, with the red line for $held_leftover_file)
 edge_log() {
     printf 'Removing Edge\n'
@@ -85,11 +90,14 @@ other_log() {
             task_file_held) printf '<red> Not removed: %s\n</red>' "$held_task_file" ;;
             services) printf ' Service: %s\n' edgeupdate edgeupdatem ;;
             updater_kept) printf ' Updater kept for WebView\n' ;;
+            updater_kept_for_others) printf ' Updater kept for other programs\n' ;;
+            elevation_service) printf ' Service: MicrosoftEdgeElevationService\n' ;;
             start_menu) printf ' File: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n' ;;
             executables) printf ' File: C:\\Windows\\System32\\%s\n' "${system_executables[@]}" ;;
             folders) printf ' Folder: C:\\Windows\\SystemApps\\%s\n' "${system_app_folders[@]}" ;;
             leftover_edge) leftover_folders Edge ;;
             leftovers) leftover_folders Edge EdgeCore EdgeWebView ;;
+            leftovers_served) leftover_folders Edge EdgeWebView ;;
             leftovers_kept)
                 leftover_folders Edge 'EdgeCore\123.0.2420.65' 'EdgeCore\125.0.2535.51' ;;
             leftover_held)
@@ -213,6 +221,35 @@ end_state() {
         printf 'Left on this PC:\n'
         printf ' %s\n' "$@"
     fi
+}
+
+# kept [ITEM]...: the end state's section of what stays on purpose, after what is left: nothing with
+# no ITEM, else "Kept:" and one line for each ITEM ("what: name (why)").
+kept() {
+    [ $# -eq 0 ] || printf 'Kept:\n'
+    [ $# -eq 0 ] || printf ' %s\n' "$@"
+}
+
+webview_stays='the WebView stays'
+serves_others='Edge Update serves other programs'
+
+# updater_kept_items WHY: Edge Update's parts of make-world's installation as the end state names
+# them when it stays, in its order, each with WHY.
+updater_kept_items() {
+    local task
+    printf '%s (%s)\n' "Folder: $microsoft\EdgeUpdate" "$1" 'Folder: C:\ProgramData\Microsoft\EdgeUpdate' "$1" \
+        'Service: edgeupdate' "$1" 'Service: edgeupdatem' "$1"
+    # Each task's file is named by its line.
+    for task in "${updater_tasks[@]}"; do printf 'Task: %s (%s)\n' "$task" "$1"; done
+    printf 'Key: HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate (%s)\n' "$1"
+}
+
+# kept_for_webview kept|counted: what make-world's installation keeps on purpose while the WebView
+# stays; its own folder among it only when the look was told to keep it (kept).
+kept_for_webview() {
+    [ "$1" != kept ] || printf '%s (%s)\n' "Folder: $microsoft\\EdgeWebView" "$webview_stays"
+    printf '%s (%s)\n' "Folder: $microsoft\\EdgeCore" "$webview_stays"
+    updater_kept_items "$webview_stays"
 }
 
 # The end state's space line: after a run, what the leftover folders it removed took (make-world's

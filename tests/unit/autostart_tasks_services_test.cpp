@@ -43,7 +43,7 @@ Child service_removal(const std::string& name)
 class AutostartTasksServices : public testing::Test {
 protected:
     AutostartTasksServices() { log.journal_into(pc.journal()); }
-    void run() { remove_autostart_tasks_services(pc, log); }
+    void run() { remove_autostart_tasks_services(pc, log, decide_what_stays(pc)); }
 
     SimulatedPc pc;
     RecordingLog log;
@@ -126,7 +126,7 @@ TEST(RunValues, DeletesValuesBeginningWithMicrosoftEdgeAndEndsQuietlyAtAnError)
         if (!c.undeletable.empty())
             pc.cannot_delete_value(run_key, c.undeletable);
 
-        EXPECT_NO_THROW(remove_autostart_tasks_services(pc, log));
+        EXPECT_NO_THROW(remove_autostart_tasks_services(pc, log, decide_what_stays(pc)));
 
         EXPECT_EQ(log.entries(), c.entries);
         if (c.values) {
@@ -247,7 +247,7 @@ TEST_F(AutostartTasksServices, UsesWhateverTheListingPrintedWhateverItsStatus)
         machine.set_task_listing({c.out, c.status});
         machine.add_file(tasks + R"(\MicrosoftEdgeUpdateTaskMachineCore)");
 
-        EXPECT_NO_THROW(remove_autostart_tasks_services(machine, written));
+        EXPECT_NO_THROW(remove_autostart_tasks_services(machine, written, decide_what_stays(machine)));
 
         EXPECT_EQ(written.entries(), c.entries) << c.out;
         EXPECT_EQ(machine.children_of("sc.exe").size(), 2u);
@@ -283,7 +283,7 @@ TEST(ScheduledTasks, PassesByLinesANameForgedAfterTheCodePageMappedIt)
         pc.add_file(tasks + R"(\MicrosoftEdgeUpdateTaskMachineCore)");
         pc.set_task_listing({header + R"("\Contoso Agent","N/A","Ready")" + "\r\n" + c.line + "\r\n", 0});
 
-        remove_autostart_tasks_services(pc, log);
+        remove_autostart_tasks_services(pc, log, decide_what_stays(pc));
 
         EXPECT_EQ(pc.children_of("schtasks.exe"), std::vector<Child>{task_listing});
         EXPECT_EQ(pc.tasks(), Strings{R"(\Contoso Agent)"});
@@ -342,7 +342,7 @@ TEST(ScheduledTasks, DeletesOnlyATaskWhoseNameIsThePathOfATaskFileTheWalkFound)
                              "\"" + c.listed + "\",\"N/A\",\"Ready\"\r\n",
                              0});
 
-        remove_autostart_tasks_services(pc, log);
+        remove_autostart_tasks_services(pc, log, decide_what_stays(pc));
 
         std::vector<Child> expected = {task_listing};
         if (c.deleted)
@@ -360,7 +360,7 @@ TEST(ScheduledTasks, TakesNoNameFromAListingWhoseHeaderIsNotQuotedFields)
     RecordingLog log;
     pc.set_task_listing({"TaskName,Next Run Time,Status\r\n\"\\MicrosoftEdgeUpdateTaskMachineCore\",\"N/A\",\"Ready\"\r\n", 0});
 
-    remove_autostart_tasks_services(pc, log);
+    remove_autostart_tasks_services(pc, log, decide_what_stays(pc));
 
     EXPECT_EQ(pc.children_of("schtasks.exe"), std::vector<Child>{task_listing});
 }
@@ -433,7 +433,7 @@ TEST(TaskFiles, ClearsReadOnlyAndLeavesAFileThatStillCannotGoWithARedLine)
         (pc.*c.block)(file);
         pc.add_service("edgeupdate");
 
-        EXPECT_NO_THROW(remove_autostart_tasks_services(pc, log));
+        EXPECT_NO_THROW(remove_autostart_tasks_services(pc, log, decide_what_stays(pc)));
 
         auto entries = c.entries;
         entries.push_back(detail("Service: edgeupdate"));
@@ -494,7 +494,7 @@ TEST(TaskFiles, GoIntoNoJunctionAndOnlyIntoFoldersThatWindowsAnAdministratorOrTh
             pc.add_junction(planted, documents);
         pc.set_owner(planted, c.owner);
 
-        remove_autostart_tasks_services(pc, log);
+        remove_autostart_tasks_services(pc, log, decide_what_stays(pc));
 
         EXPECT_EQ(pc.exists(inside + R"(\MicrosoftEdge budget.xlsx)"), !c.entered);
         EXPECT_EQ(pc.exists(inside + R"(\2026\MicrosoftEdge taxes.xlsx)"), !c.entered);
@@ -515,7 +515,7 @@ TEST(TaskFiles, LeaveAFileHeldOpenInAUsersFolderUnseen)
     pc.hold_open(held);
     pc.set_owner(tasks + R"(\Mallory)", "S-1-5-21-1004336348-1177238915-682003330-1002");
 
-    remove_autostart_tasks_services(pc, log);
+    remove_autostart_tasks_services(pc, log, decide_what_stays(pc));
 
     EXPECT_EQ(log.entries(), std::vector<Entry>{});
     EXPECT_TRUE(pc.exists(held));
@@ -564,7 +564,7 @@ TEST(Services, LogsOnlyTheServicesScDeletedAndDeletesBothKeysRegardless)
         pc.add_machine_key(services_key + "edgeupdatem");
         pc.add_machine_key(services_key + "edgeupdatex");
 
-        remove_autostart_tasks_services(pc, log);
+        remove_autostart_tasks_services(pc, log, decide_what_stays(pc));
 
         EXPECT_EQ(log.entries(), c.entries);
         EXPECT_EQ(pc.children_of("sc.exe"), (std::vector<Child>{service_removal("edgeupdate"), service_removal("edgeupdatem")}));

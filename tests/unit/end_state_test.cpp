@@ -60,6 +60,12 @@ std::string after_finished(const std::string& text)
 TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
 {
     const std::string nothing_left = "\r\nNothing of Edge is left on this PC.\r\n";
+    const std::string updater_kept_for_webview =
+        "Kept:\r\n"
+        " Folder: C:\\Program Files (x86)\\Microsoft\\EdgeUpdate (the WebView stays)\r\n"
+        " Service: edgeupdate (the WebView stays)\r\n"
+        " Service: EdgeUpdateM (the WebView stays)\r\n"
+        " Task: \\MicrosoftEdgeUpdateTaskMachineCore (the WebView stays)\r\n";
     const struct {
         const char* what;
         std::function<void(SimulatedPc&)> set_up;
@@ -87,11 +93,14 @@ TEST(EndState, AQuietRunEndsWithWhatThePcHoldsAtTheEndNotWithWhatAStepReported)
          "\r\nLeft on this PC:\r\n"
          " Folder: C:\\Program Files (x86)\\Microsoft\\EdgeCore\r\n"
          " File: C:\\Program Files (x86)\\Microsoft\\EdgeCore\\124.0.2478.80\\msedge.dll\r\n"},
+        // What stays with it is named apart, and counts for nothing.
         {"the WebView left by its installer", [](SimulatedPc& pc) { pc.installer.removes_webview = false; }, true,
          exit_code::step_failed,
-         "\r\nLeft on this PC:\r\n WebView: C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\r\n"},
+         "\r\nLeft on this PC:\r\n WebView: C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\r\n" +
+             updater_kept_for_webview},
         {"the WebView present under /keepwebview: not counted", [](SimulatedPc&) {}, false, exit_code::success,
-         nothing_left},
+         nothing_left + "Kept:\r\n Folder: C:\\Program Files (x86)\\Microsoft\\EdgeWebView (the WebView stays)\r\n" +
+             updater_kept_for_webview.substr(std::string("Kept:\r\n").size())},
         // The query still lists it after both removal commands, as when Remove-AppxPackage keeps one.
         {"a package left", [](SimulatedPc& pc) { pc.set_package_query({package + "\r\n", 0}); }, true,
          exit_code::step_failed, "\r\nLeft on this PC:\r\n Store package: " + package + "\r\n"},
@@ -244,6 +253,20 @@ TEST(EndState, TheCheckAloneListsWhatThePcHoldsAndStartsNothingButTheTwoQueries)
         EXPECT_TRUE(entry.starts_with("run ")) << entry;
 }
 
+// What it keeps for a WebView that stays is told from the same two queries.
+TEST(EndState, WhatItKeepsIsToldFromTheSameTwoQueries)
+{
+    SimulatedPc pc;
+    install_edge(pc);
+    pc.journal().clear();
+
+    const auto outcome = run_with_log([&](PlainTextLog& log) { return check_unattended(pc, log, false); });
+
+    EXPECT_NE(outcome.text.find("Kept:\r\n"), std::string::npos);
+    EXPECT_NE(outcome.text.find(" Task: \\MicrosoftEdgeUpdateTaskMachineCore (the WebView stays)\r\n"), std::string::npos);
+    EXPECT_EQ(pc.children().size(), 2u);
+}
+
 TEST(EndState, AsSystemTheCheckLooksAtEveryLoggedOnUsersRunValues)
 {
     SimulatedPc pc;
@@ -302,6 +325,17 @@ TEST(EndState, NamesEachRunKeyItCouldNotLookAtAndSaysNothingLeftOnlyOfWhatItSaw)
          "Edge left: 1 (Browser)"},
         {"no Run key at all", [](SimulatedPc&) {}, exit_code::success, "Nothing of Edge is left on this PC.\r\n",
          "No Edge left"},
+        // Which of its engines a program still runs from cannot be told: none of it goes, or counts.
+        {"EdgeCore that cannot be listed",
+         [](SimulatedPc& pc) {
+             pc.add_file(R"(C:\Program Files (x86)\Microsoft\EdgeCore\124.0.2478.80\msedge.dll)", 390u << 20);
+             pc.cannot_list(R"(C:\Program Files (x86)\Microsoft\EdgeCore)");
+         },
+         exit_code::success,
+         "Nothing of Edge is left in the places looked at.\r\n"
+         "Not looked at:\r\n C:\\Program Files (x86)\\Microsoft\\EdgeCore: FindFirstFileW C:\\Program Files "
+         "(x86)\\Microsoft\\EdgeCore: Access is denied.\r\n",
+         "No Edge left in the places looked at (1 not looked at)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ void install_edge(SimulatedPc& pc)
     pc.add_file(edge_core + R"(\124.0.2478.67\msedge.dll)", 180 * mb);
     pc.add_file(edge_core + R"(\125.0.2535.51\msedge.dll)", 210 * mb);
     pc.add_file(edge_core + R"(\Optimized\msedge.dll)", 20 * mb);
+    // Copilot's program files ride in each engine version; Edge Update carries its updater.
+    pc.add_file(edge_core + R"(\124.0.2478.80\mscopilot.exe)");
+    pc.add_file(edge_core + R"(\124.0.2478.80\Installer\copilot_setup.exe)");
+    pc.add_file(edge_core + R"(\125.0.2535.51\mscopilot.exe)");
+    pc.add_file(edge_update + R"(\CopilotUpdate.exe)");
     pc.add_file(edge_webview + R"(\Application\124.0.2478.67\msedgewebview2.exe)", 3 * mb);
     pc.add_file(edge_update + R"(\MicrosoftEdgeUpdate.exe)", 1 * mb);
     pc.add_file(update_data + R"(\Log\MicrosoftEdgeUpdate.log)");
@@ -69,6 +75,7 @@ void install_edge(SimulatedPc& pc)
     }
     pc.add_machine_key(uninstall + R"(\Microsoft Edge)");
     pc.add_machine_key(uninstall + R"(\Microsoft EdgeWebView)");
+    pc.add_machine_key(uninstall + R"(\Microsoft Edge Update)");
     // Not Edge's.
     pc.add_file(microsoft + R"(\Temp2\keep.txt)");
     pc.add_file(microsoft + R"(\EdgeCoreTools\keep.txt)");
@@ -87,26 +94,62 @@ std::vector<std::string> below(SimulatedPc& pc, const std::string& folder)
     return names;
 }
 
-TEST(Leftovers, GoWithTheBrowserAndWhatTheWebViewNeedsStaysWhileItDoes)
+// What stays of Edge Update, with why, as the end state names it: each task's file with its line.
+std::vector<Kept> updater_kept(const std::string& why)
+{
+    return {
+        {"Folder", edge_update, why},
+        {"Folder", update_data, why},
+        {"Service", "edgeupdate", why},
+        {"Service", "edgeupdatem", why},
+        {"Task", R"(\MicrosoftEdgeUpdateTaskMachineCore{2A1C6F0B-0E5B-4C1B-8E0A-6E2D7B9D3C11})", why},
+        {"Task", R"(\MicrosoftEdgeUpdateTaskMachineUA)", why},
+        {"Key", "HKLM\\" + update_key, why},
+    };
+}
+
+// The WebView stays or goes, × Edge Update serves another program or not, × the folders the
+// engine rule reads can be listed or not.
+TEST(Leftovers, GoWithTheBrowserAndWhatEdgeUpdateServesStaysWithItsUpdaterAndEngines)
 {
     enum class WebView { removed, kept, uninstall_failed };
+    enum class Unlisted { none, webview_folder, edge_core };
+    const std::string for_webview = "the WebView stays";
+    const std::string for_others = "Edge Update serves other programs";
+    const std::vector<std::string> all_engines = {"123.0.2420.65", "124.0.2478.67", "124.0.2478.80", "125.0.2535.51",
+                                                  "Optimized"};
+    const std::vector<std::string> webview_engines = {"124.0.2478.67", "125.0.2535.51", "Optimized"};
+    const std::string core_for_webview = " Folder: " + edge_core + "\\123.0.2420.65\n";
     const struct {
         const char* what;
         WebView webview;
         bool serves_another_app;
+        Unlisted unlisted;
         std::vector<std::string> edge_core_left;  // sorted
-        bool updater_left;
-        bool update_key_left;
+        const char* updater_line;                 // where the services' lines would stand; none: they stand
+        std::vector<Kept> kept;
+        std::uint64_t freed_mb;
     } cases[] = {
-        {"WebView removed", WebView::removed, false, {}, false, false},
-        {"WebView removed, Edge Update serving another app", WebView::removed, true, {}, true, true},
-        {"WebView kept", WebView::kept, false, {"124.0.2478.67", "125.0.2535.51", "Optimized"}, true, true},
-        {"WebView kept, Edge Update serving another app", WebView::kept, true,
-         {"124.0.2478.67", "125.0.2535.51", "Optimized"}, true, true},
-        {"the WebView's uninstall failed", WebView::uninstall_failed, false,
-         {"124.0.2478.67", "125.0.2535.51", "Optimized"}, true, true},
-        {"the WebView's uninstall failed, Edge Update serving another app", WebView::uninstall_failed, true,
-         {"124.0.2478.67", "125.0.2535.51", "Optimized"}, true, true},
+        // The old rule: nothing else served, the WebView removed: all of Edge Update and EdgeCore go,
+        // Copilot's files in an engine version with them.
+        {"WebView removed", WebView::removed, false, Unlisted::none, {}, nullptr, {}, 1000},
+        {"WebView removed, EdgeCore unlistable", WebView::removed, false, Unlisted::edge_core, all_engines, nullptr,
+         {}, 200},
+        {"WebView removed, another app served", WebView::removed, true, Unlisted::none, all_engines,
+         "Updater kept for other programs", {}, 200},
+        {"WebView kept", WebView::kept, false, Unlisted::none, webview_engines, "Updater kept for WebView", {}, 590},
+        {"WebView kept, its folder unlistable", WebView::kept, false, Unlisted::webview_folder, all_engines,
+         "Updater kept for WebView", {}, 200},
+        {"WebView kept, EdgeCore unlistable", WebView::kept, false, Unlisted::edge_core, all_engines,
+         "Updater kept for WebView", {}, 200},
+        {"WebView kept, another app served", WebView::kept, true, Unlisted::none, all_engines,
+         "Updater kept for WebView", {}, 200},
+        {"the WebView's uninstall failed", WebView::uninstall_failed, false, Unlisted::none, webview_engines,
+         "Updater kept for WebView", {}, 590},
+        {"the WebView's uninstall failed, its folder unlistable", WebView::uninstall_failed, false,
+         Unlisted::webview_folder, all_engines, "Updater kept for WebView", {}, 200},
+        {"the WebView's uninstall failed, another app served", WebView::uninstall_failed, true, Unlisted::none,
+         all_engines, "Updater kept for WebView", {}, 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,9 +158,14 @@ TEST(Leftovers, GoWithTheBrowserAndWhatTheWebViewNeedsStaysWhileItDoes)
         install_edge(pc);
         if (c.serves_another_app)
             pc.add_machine_key(update_key + R"(\Clients\)" + other_app);
+        if (c.unlisted == Unlisted::webview_folder)
+            pc.cannot_list(edge_webview_folder);
+        if (c.unlisted == Unlisted::edge_core)
+            pc.cannot_list(edge_core);
         pc.installer.removes_webview = c.webview != WebView::uninstall_failed;
         const bool remove_webview = c.webview != WebView::kept;
         const bool webview_stays = c.webview != WebView::removed;
+        const bool updater_stays = webview_stays || c.serves_another_app;
 
         const auto freed = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"),
                                        [&] { return remove_webview; })
@@ -127,29 +175,31 @@ TEST(Leftovers, GoWithTheBrowserAndWhatTheWebViewNeedsStaysWhileItDoes)
         std::vector<std::string> microsoft_left = {"EdgeCoreTools", "Temp2"};
         if (!c.edge_core_left.empty())
             microsoft_left.push_back("EdgeCore");
-        if (c.updater_left)
+        if (updater_stays)
             microsoft_left.push_back("EdgeUpdate");
         if (webview_stays)
             microsoft_left.push_back("EdgeWebView");
         std::sort(microsoft_left.begin(), microsoft_left.end());
         EXPECT_EQ(below(pc, microsoft), microsoft_left);
         EXPECT_EQ(below(pc, edge_core), c.edge_core_left);
+        EXPECT_EQ(pc.exists(edge_update + R"(\CopilotUpdate.exe)"), updater_stays);
         EXPECT_EQ(pc.exists(edge_webview_folder), webview_stays);
-        EXPECT_EQ(pc.exists(update_data), webview_stays);
-        EXPECT_TRUE(pc.exists(tasks + R"(\OneDrive Standalone Update Task)"));
+        EXPECT_EQ(pc.exists(update_data), updater_stays);
         std::vector<std::string> task_files_left = {"OneDrive Standalone Update Task"};
-        if (webview_stays) {
+        if (updater_stays) {
             task_files_left.insert(task_files_left.begin(),
                                    {"MicrosoftEdgeUpdateTaskMachineCore{2A1C6F0B-0E5B-4C1B-8E0A-6E2D7B9D3C11}",
                                     "MicrosoftEdgeUpdateTaskMachineUA"});
         }
         EXPECT_EQ(below(pc, tasks), task_files_left);
-        // The services and the scheduler.
-        EXPECT_EQ(pc.has_service("edgeupdate"), webview_stays);
-        EXPECT_EQ(pc.has_service("edgeupdatem"), webview_stays);
-        EXPECT_EQ(pc.tasks().size(), webview_stays ? 2u : 0u);
-        // The registry.
-        EXPECT_EQ(pc.has_machine_key(update_key), c.update_key_left);
+        // The services, the scheduler and Edge Update's own uninstall.
+        EXPECT_EQ(pc.has_service("edgeupdate"), updater_stays);
+        EXPECT_EQ(pc.has_service("edgeupdatem"), updater_stays);
+        EXPECT_EQ(pc.tasks().size(), updater_stays ? 2u : 0u);
+        const auto installer_starts = pc.children_of("setup.exe").size();
+        EXPECT_EQ(installer_starts, (updater_stays ? 1u : 2u) + (remove_webview ? 1u : 0u));
+        // The registry: what Edge Update still serves stays registered, the browser never does.
+        EXPECT_EQ(pc.has_machine_key(update_key), updater_stays);
         EXPECT_FALSE(pc.has_machine_key(update_key + R"(\Clients\)" + browser_app));
         EXPECT_FALSE(pc.has_machine_key(update_key + R"(\ClientState\)" + browser_app));
         EXPECT_FALSE(pc.has_machine_key(update_key + R"(\ClientStateMedium\)" + browser_app));
@@ -158,22 +208,92 @@ TEST(Leftovers, GoWithTheBrowserAndWhatTheWebViewNeedsStaysWhileItDoes)
         EXPECT_EQ(pc.has_machine_key(update_key + R"(\Clients\)" + other_app), c.serves_another_app);
         EXPECT_FALSE(pc.has_machine_key(uninstall + R"(\Microsoft Edge)"));
         EXPECT_EQ(pc.has_machine_key(uninstall + R"(\Microsoft EdgeWebView)"), webview_stays);
+        EXPECT_EQ(pc.has_machine_key(uninstall + R"(\Microsoft Edge Update)"), updater_stays);
         EXPECT_TRUE(pc.has_machine_key(uninstall + R"(\{90160000-008C-0000-1000-0000000FF1CE})"));
         // The log: the kept updater's line in the services' place, a line per folder removed.
         const auto text = log.text();
-        EXPECT_EQ(text.find(" Updater kept for WebView\n") != std::string::npos, webview_stays);
-        EXPECT_EQ(text.find(" Service: edgeupdate\n") != std::string::npos, !webview_stays);
+        if (c.updater_line)
+            EXPECT_NE(text.find(" " + std::string(c.updater_line) + "\n Folder: "), std::string::npos);
+        EXPECT_EQ(text.find("Updater kept") != std::string::npos, c.updater_line != nullptr);
+        EXPECT_EQ(text.find(" Service: edgeupdate\n") != std::string::npos, !updater_stays);
         EXPECT_NE(text.find(" Task: \\MicrosoftEdgeUpdateBrowserReplacementTask\n"), std::string::npos);
         EXPECT_NE(text.find(" Folder: " + edge + "\n"), std::string::npos);
-        EXPECT_EQ(text.find(" Folder: " + edge_core + "\\123.0.2420.65\n") != std::string::npos, webview_stays);
-        EXPECT_EQ(text.find(" Folder: " + edge_update + "\n") != std::string::npos, !c.updater_left);
+        EXPECT_EQ(text.find(core_for_webview) != std::string::npos, c.edge_core_left == webview_engines);
+        EXPECT_EQ(text.find(" Folder: " + edge_core + "\n") != std::string::npos, c.edge_core_left.empty());
+        EXPECT_EQ(text.find(" Folder: " + edge_update + "\n") != std::string::npos, !updater_stays);
         // The WebView's and the updater's own files went with their installers.
-        EXPECT_EQ(freed, webview_stays ? (200 + 200 + 190) * mb : (200 + 200 + 190 + 180 + 210 + 20) * mb);
-        // What stays for the WebView is not left; a WebView that failed to go is.
+        EXPECT_EQ(freed, c.freed_mb * mb);
+
+        // What stays on purpose is named with why, and is not left; a WebView that failed to go is.
+        const auto found = edge_left(pc, remove_webview);
         std::vector<Leftover> left;
         if (c.webview == WebView::uninstall_failed)
             left.push_back({"WebView", edge_webview_folder});
-        EXPECT_EQ(edge_left(pc, remove_webview).left, left);
+        EXPECT_EQ(found.left, left);
+        std::vector<Kept> kept;
+        if (c.webview == WebView::kept)
+            kept.push_back({"Folder", edge_webview, for_webview});
+        if (c.unlisted == Unlisted::none && c.edge_core_left == all_engines)
+            kept.push_back({"Folder", edge_core, for_others});
+        else if (c.unlisted == Unlisted::none && webview_stays)
+            kept.push_back({"Folder", edge_core, for_webview});
+        if (updater_stays) {
+            for (auto& item : updater_kept(webview_stays ? for_webview : for_others))
+                kept.push_back(std::move(item));
+        }
+        EXPECT_EQ(found.kept, kept);
+        std::vector<std::string> not_looked_at;
+        for (const auto& place : found.not_looked_at)
+            not_looked_at.push_back(place.place);
+        if (c.unlisted == Unlisted::none)
+            EXPECT_EQ(not_looked_at, std::vector<std::string>{});
+        else
+            EXPECT_EQ(not_looked_at,
+                      std::vector<std::string>{c.unlisted == Unlisted::edge_core ? edge_core : edge_webview_folder});
+    }
+}
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The registry ignores letter case, and so does every name the run looks for in it: Edge Update's
+// app IDs and the uninstall entries, spelled otherwise by whoever wrote them.
+TEST(Leftovers, KeyNamesInAnotherLetterCaseAreFoundAlike)
+{
+    for (const bool serves_another_app : {false, true}) {
+        SCOPED_TRACE(serves_another_app ? "another app served" : "nothing else served");
+        SimulatedPc pc;
+        RecordingLog log;
+        pc.add_file(edge_install_marker);
+        pc.add_file(browser_installer);
+        for (const auto& app : {lower(browser_app), lower(webview_app), lower(updater_app)})
+            pc.add_machine_key(update_key + R"(\Clients\)" + app);
+        pc.add_machine_key(update_key + R"(\ClientState\)" + lower(browser_app));
+        pc.add_machine_key(update_key + R"(\clientstatemedium\)" + lower(webview_app));
+        if (serves_another_app)
+            pc.add_machine_key(update_key + R"(\Clients\)" + other_app);
+        pc.add_machine_key(uninstall + R"(\MICROSOFT EDGE)");
+        pc.add_machine_key(uninstall + R"(\microsoft edgewebview)");
+        pc.add_machine_key(uninstall + R"(\Microsoft EDGE Update)");
+
+        const auto stays = decide_what_stays(pc);
+        EXPECT_EQ(stays.other_programs, serves_another_app ? std::vector<std::string>{other_app} : std::vector<std::string>{});
+        EXPECT_FALSE(stays.updater_stays() && !serves_another_app);
+        remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
+
+        EXPECT_EQ(pc.has_machine_key(update_key), serves_another_app);
+        EXPECT_FALSE(pc.has_machine_key(update_key + R"(\Clients\)" + browser_app));
+        EXPECT_FALSE(pc.has_machine_key(update_key + R"(\ClientState\)" + browser_app));
+        EXPECT_FALSE(pc.has_machine_key(update_key + R"(\Clients\)" + webview_app));
+        EXPECT_FALSE(pc.has_machine_key(update_key + R"(\ClientStateMedium\)" + webview_app));
+        EXPECT_EQ(pc.has_machine_key(update_key + R"(\Clients\)" + other_app), serves_another_app);
+        EXPECT_FALSE(pc.has_machine_key(uninstall + R"(\Microsoft Edge)"));
+        EXPECT_FALSE(pc.has_machine_key(uninstall + R"(\Microsoft EdgeWebView)"));
+        EXPECT_EQ(pc.has_machine_key(uninstall + R"(\Microsoft Edge Update)"), serves_another_app);
+        EXPECT_EQ(edge_left(pc, true).left, std::vector<Leftover>{});
     }
 }
 
@@ -204,7 +324,7 @@ TEST(Leftovers, ThatStayAreNamedByTheEndStateAndAHeldFileLetsTheRunGoOn)
                                        {"File", held},
                                        {"Key", "HKLM\\" + uninstall + R"(\Microsoft Edge)"},
                                    }));
-    EXPECT_EQ(edge_left_on_disk(pc), 190 * mb);
+    EXPECT_EQ(edge_left_on_disk(pc, decide_what_stays(pc)), 190 * mb);
 }
 
 // Only a folder is an engine version or a leftover folder: a file or a link named as one is no
@@ -233,7 +353,7 @@ TEST(Leftovers, AreFoldersOnlyNeverAFileOrALinkNamedAsOne)
         install_edge(pc);
         c.set_up(pc);
 
-        EXPECT_EQ(edge_leftover_folders(pc), (std::vector<std::string>{edge, edge_core + R"(\123.0.2420.65)",
+        EXPECT_EQ(edge_leftover_folders(pc, decide_what_stays(pc)), (std::vector<std::string>{edge, edge_core + R"(\123.0.2420.65)",
                                                                        edge_core + R"(\124.0.2478.80)"}));
         remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return false; });
 
@@ -254,7 +374,7 @@ TEST(Leftovers, AFileWhereALeftoverFolderBelongsIsNoLeftover)
         RecordingLog log;
         pc.add_file(folder);
 
-        EXPECT_EQ(edge_leftover_folders(pc), std::vector<std::string>{});
+        EXPECT_EQ(edge_leftover_folders(pc, decide_what_stays(pc)), std::vector<std::string>{});
         const auto outcome =
             remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
 
@@ -304,13 +424,13 @@ TEST(DiskSpace, CountsEachFileOnceAndOnlyWhatRemovingTheFoldersFrees)
     pc.add_file(edge_core + R"(\124.0.2478.80\resources.pak)", 7 * mb);
     pc.add_hard_link(R"(C:\Users\Bob\Documents\resources.pak)", edge_core + R"(\124.0.2478.80\resources.pak)");
 
-    EXPECT_EQ(edge_left_on_disk(pc), 110 * mb);
+    EXPECT_EQ(edge_left_on_disk(pc, decide_what_stays(pc)), 110 * mb);
 
     const auto outcome = remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
 
     EXPECT_EQ(outcome.bytes_freed, 110 * mb);
     EXPECT_TRUE(pc.exists(R"(C:\Users\Bob\Documents\resources.pak)"));
-    EXPECT_EQ(edge_left_on_disk(pc), 0u);
+    EXPECT_EQ(edge_left_on_disk(pc, decide_what_stays(pc)), 0u);
 }
 
 // --- Edge installed from Microsoft's MSI ---
@@ -449,7 +569,7 @@ TEST(MsiUninstall, ARecordItLeavesGoesWithTheRestOnceTheBrowserIsGoneAndOnlyAGui
                                      {"Key", "HKLM\\" + uninstall + R"(\Microsoft Edge)"},
                                      {"Key", "HKLM\\" + uninstall + "\\" + msi_code}}));
 
-    remove_leftovers(pc, log);
+    remove_leftovers(pc, log, decide_what_stays(pc));
     EXPECT_FALSE(pc.has_machine_key(uninstall + "\\" + msi_code));
     EXPECT_EQ(edge_left(pc, true).left, std::vector<Leftover>{});
 }

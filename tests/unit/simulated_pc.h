@@ -230,6 +230,7 @@ public:
     std::vector<std::string> machine_subkeys(const std::string& subkey) override;
     std::optional<std::string> machine_value(const std::string& subkey, const std::string& name) override;
     void delete_machine_key(const std::string& subkey) override;
+    void delete_machine_value(const std::string& subkey, const std::string& name) override;
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override;
     std::vector<std::string> loaded_hives() override { return hives_; }
     std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) override;

@@ -83,6 +83,12 @@ void SimulatedPc::delete_machine_key(const std::string& subkey)
     journal_.push_back("delete HKLM\\" + subkey);
 }
 
+void SimulatedPc::delete_machine_value(const std::string& subkey, const std::string& name)
+{
+    machine_values_.erase(lower(subkey) + "\\" + lower(name));
+    journal_.push_back("delete value HKLM\\" + subkey + "\\" + name);
+}
+
 bool SimulatedPc::has_machine_key(const std::string& subkey) const
 {
     return machine_keys_.contains(lower(subkey));

@@ -87,7 +87,7 @@ TEST_F(AsSystem, MarksForTheSystemAccountAloneWhenNobodyIsLoggedOn)
 
 TEST_F(AsSystem, RemovesEdgeRunValuesOfItsOwnAndEachLoggedOnUsersKeyNeverOpeningAnotherHive)
 {
-    remove_autostart_tasks_services(pc, log);
+    remove_autostart_tasks_services(pc, log, decide_what_stays(pc));
 
     EXPECT_EQ(log.entries(), (std::vector<Entry>{
                                  detail("Key: MicrosoftEdgeAutoLaunch_System"),
@@ -111,7 +111,7 @@ TEST(AsAUser, RemovesItsOwnRunValuesOnly)
     pc.add_hive_key(alice, run_key, {"MicrosoftEdgeAutoLaunch_A1"});
     pc.add_user_key(run_key, {"MicrosoftEdgeAutoLaunch_Mine"});
 
-    remove_autostart_tasks_services(pc, log);
+    remove_autostart_tasks_services(pc, log, decide_what_stays(pc));
 
     EXPECT_EQ(log.entries(), std::vector<Entry>{detail("Key: MicrosoftEdgeAutoLaunch_Mine")});
     EXPECT_EQ(pc.hive_values(alice, run_key), Strings{"MicrosoftEdgeAutoLaunch_A1"});

@@ -65,9 +65,10 @@ TEST(UnattendedRun, WritesTheWindowsLogTextWithCrLfAndEndsWithZero)
 
         EXPECT_EQ(outcome.code, exit_code::success);
         // Then what is left, after a line of its own.
-        EXPECT_EQ(outcome.text,
-                  window_text_of(twin, remove_webview) +
-                      "\r\nNothing of Edge is left on this PC.\r\nDisk space freed: 0.0 MB\r\n");
+        const std::string kept =
+            remove_webview ? "" : "Kept:\r\n Folder: C:\\Program Files (x86)\\Microsoft\\EdgeWebView (the WebView stays)\r\n";
+        EXPECT_EQ(outcome.text, window_text_of(twin, remove_webview) + "\r\nNothing of Edge is left on this PC.\r\n" +
+                                    kept + "Disk space freed: 0.0 MB\r\n");
         EXPECT_NE(outcome.text.find("\r\n\r\n\r\nFinished!\r\n"), std::string::npos);
     }
 }

@@ -155,6 +155,19 @@ TEST(MachineKey, DeletedWithEverythingBelowItAndAGoneOneIsNoError)
     EXPECT_NO_THROW(win32::delete_machine_key(test.subkey() + "\\Mark"));
 }
 
+TEST(MachineKey, OneValueDeletedWithoutRegardToCaseAndAGoneOneIsNoError)
+{
+    const TestKey test(HKEY_LOCAL_MACHINE);
+    test.set_values({"Microsoft Edge", "Firefox"});
+
+    win32::delete_machine_value(test.subkey(), "MICROSOFT EDGE");
+
+    EXPECT_EQ(win32::machine_value(test.subkey(), "Microsoft Edge"), std::nullopt);
+    EXPECT_EQ(win32::machine_value(test.subkey(), "Firefox"), "1");
+    EXPECT_NO_THROW(win32::delete_machine_value(test.subkey(), "Microsoft Edge"));
+    EXPECT_NO_THROW(win32::delete_machine_value(test.subkey() + "\\Missing", "Microsoft Edge"));
+}
+
 TEST(UserKey, CountsNamesAndDeletesValues)
 {
     const TestKey test(HKEY_CURRENT_USER);

@@ -90,6 +90,7 @@ public:
         unexpected("machine_value");
     }
     void delete_machine_key(const std::string&) override { unexpected("delete_machine_key"); }
+    void delete_machine_value(const std::string&, const std::string&) override { unexpected("delete_machine_value"); }
     std::unique_ptr<OpenKey> open_user_key(const std::string&) override { unexpected("open_user_key"); }
     std::vector<std::string> loaded_hives() override { unexpected("loaded_hives"); }
     std::unique_ptr<OpenKey> open_hive_key(const std::string&, const std::string&) override
