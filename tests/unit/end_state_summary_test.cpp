@@ -36,7 +36,7 @@ TEST(EndStateSummary, CountsTheItemsAndNamesEachKindOnceInTheListsOrder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.summary);
-        EXPECT_EQ(end_state_summary({c.left, c.not_looked_at}), c.summary);
+        EXPECT_EQ(end_state_summary({c.left, c.not_looked_at, {}, {}}), c.summary);
     }
 }
 
@@ -49,7 +49,7 @@ TEST(EndStateSummary, StaysWithinWhatThePortalShowsHoweverMuchIsLeft)
         for (int i = 0; i < 2000; ++i)
             left.push_back({what, std::string(300, 'x') + std::to_string(i)});
     }
-    const std::string summary = end_state_summary({left, {}});
+    const std::string summary = end_state_summary({left, {}, {}, {}});
     EXPECT_EQ(summary,
               "Edge left: 18000 (Browser, WebView, Store package, Run value, Task, Service, Shortcut, File, Folder)");
     EXPECT_LE(summary.size(), 2048u);

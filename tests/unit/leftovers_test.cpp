@@ -113,7 +113,7 @@ std::vector<Kept> updater_kept(const std::string& why)
 TEST(Leftovers, GoWithTheBrowserAndWhatEdgeUpdateServesStaysWithItsUpdaterAndEngines)
 {
     enum class WebView { removed, kept, uninstall_failed };
-    enum class Unlisted { none, webview_folder, edge_core };
+    enum class Unlisted { none, webview_folder, engine_store };
     const std::string for_webview = "the WebView stays";
     const std::string for_others = "Edge Update serves other programs";
     const std::vector<std::string> all_engines = {"123.0.2420.65", "124.0.2478.67", "124.0.2478.80", "125.0.2535.51",
@@ -133,14 +133,14 @@ TEST(Leftovers, GoWithTheBrowserAndWhatEdgeUpdateServesStaysWithItsUpdaterAndEng
         // The old rule: nothing else served, the WebView removed: all of Edge Update and EdgeCore go,
         // Copilot's files in an engine version with them.
         {"WebView removed", WebView::removed, false, Unlisted::none, {}, nullptr, {}, 1000},
-        {"WebView removed, EdgeCore unlistable", WebView::removed, false, Unlisted::edge_core, all_engines, nullptr,
+        {"WebView removed, EdgeCore unlistable", WebView::removed, false, Unlisted::engine_store, all_engines, nullptr,
          {}, 200},
         {"WebView removed, another app served", WebView::removed, true, Unlisted::none, all_engines,
          "Updater kept for other programs", {}, 200},
         {"WebView kept", WebView::kept, false, Unlisted::none, webview_engines, "Updater kept for WebView", {}, 590},
         {"WebView kept, its folder unlistable", WebView::kept, false, Unlisted::webview_folder, all_engines,
          "Updater kept for WebView", {}, 200},
-        {"WebView kept, EdgeCore unlistable", WebView::kept, false, Unlisted::edge_core, all_engines,
+        {"WebView kept, EdgeCore unlistable", WebView::kept, false, Unlisted::engine_store, all_engines,
          "Updater kept for WebView", {}, 200},
         {"WebView kept, another app served", WebView::kept, true, Unlisted::none, all_engines,
          "Updater kept for WebView", {}, 200},
@@ -160,7 +160,7 @@ TEST(Leftovers, GoWithTheBrowserAndWhatEdgeUpdateServesStaysWithItsUpdaterAndEng
             pc.add_machine_key(update_key + R"(\Clients\)" + other_app);
         if (c.unlisted == Unlisted::webview_folder)
             pc.cannot_list(edge_webview_folder);
-        if (c.unlisted == Unlisted::edge_core)
+        if (c.unlisted == Unlisted::engine_store)
             pc.cannot_list(edge_core);
         pc.installer.removes_webview = c.webview != WebView::uninstall_failed;
         const bool remove_webview = c.webview != WebView::kept;
@@ -212,8 +212,9 @@ TEST(Leftovers, GoWithTheBrowserAndWhatEdgeUpdateServesStaysWithItsUpdaterAndEng
         EXPECT_TRUE(pc.has_machine_key(uninstall + R"(\{90160000-008C-0000-1000-0000000FF1CE})"));
         // The log: the kept updater's line in the services' place, a line per folder removed.
         const auto text = log.text();
-        if (c.updater_line)
+        if (c.updater_line) {
             EXPECT_NE(text.find(" " + std::string(c.updater_line) + "\n Folder: "), std::string::npos);
+        }
         EXPECT_EQ(text.find("Updater kept") != std::string::npos, c.updater_line != nullptr);
         EXPECT_EQ(text.find(" Service: edgeupdate\n") != std::string::npos, !updater_stays);
         EXPECT_NE(text.find(" Task: \\MicrosoftEdgeUpdateBrowserReplacementTask\n"), std::string::npos);
@@ -249,7 +250,7 @@ TEST(Leftovers, GoWithTheBrowserAndWhatEdgeUpdateServesStaysWithItsUpdaterAndEng
             EXPECT_EQ(not_looked_at, std::vector<std::string>{});
         else
             EXPECT_EQ(not_looked_at,
-                      std::vector<std::string>{c.unlisted == Unlisted::edge_core ? edge_core : edge_webview_folder});
+                      std::vector<std::string>{c.unlisted == Unlisted::engine_store ? edge_core : edge_webview_folder});
     }
 }
 
@@ -547,8 +548,9 @@ TEST(MsiUninstall, TakesOnlyARecordNamedAsAProductCode)
 
         const auto msi = pc.children_of("msiexec.exe");
         ASSERT_EQ(msi.size(), c.uninstalled ? 1u : 0u);
-        if (c.uninstalled)
+        if (c.uninstalled) {
             EXPECT_EQ(msi.front().argv.at(2), c.name);
+        }
     }
 }
 

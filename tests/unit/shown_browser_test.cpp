@@ -116,8 +116,9 @@ TEST(ShownBrowser, EachRegistrationGoesOnceTheBrowserIsGoneOnlyWhereItNamesTheBr
                 EXPECT_EQ(log.text().find(" Service: MicrosoftEdgeElevationService\n") != std::string::npos,
                           goes && item.goes == elevation_service);
                 EXPECT_EQ(left_before, program.goes ? 2u : 1u);
-                if (browser_gone)
+                if (browser_gone) {
                     EXPECT_EQ(edge_left(pc, true).left, std::vector<Leftover>{});
+                }
             }
         }
     }
