@@ -298,6 +298,18 @@ TEST(Leftovers, KeyNamesInAnotherLetterCaseAreFoundAlike)
     }
 }
 
+// Edge Update's record of a kept WebView names the engine it runs, whoever spelled its app ID.
+TEST(Leftovers, AKeptWebViewsRecordedEngineIsFoundByItsAppIdInAnyLetterCase)
+{
+    SimulatedPc pc;
+    pc.add_file(edge_webview + R"(\Application\124.0.2478.67\msedgewebview2.exe)");
+    pc.add_file(edge_core + R"(\125.0.2535.51\msedge.dll)");
+    pc.add_file(edge_core + R"(\123.0.2420.65\msedge.dll)");
+    pc.set_machine_value(update_key + R"(\Clients\)" + lower(webview_app), "pv", "125.0.2535.51");
+
+    EXPECT_EQ(decide_what_stays(pc).unused_engines, std::vector<std::string>{edge_core + R"(\123.0.2420.65)"});
+}
+
 // What a run could not remove is what the end state names, by the run's own rules.
 TEST(Leftovers, ThatStayAreNamedByTheEndStateAndAHeldFileLetsTheRunGoOn)
 {

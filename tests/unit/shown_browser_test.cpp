@@ -44,6 +44,9 @@ TEST(ShownBrowser, IsTheBrowsersOnlyWhereItsProgramLiesInTheBrowsersFolder)
         {R"("C:\Program Files (x86)\Microsoft\Edge\\Application\msedge.exe" %1)", false},
         {R"("C:\Program Files (x86)\Microsoft\Edge\")", false},
         {R"("C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)", false},  // no closing quote
+        // Unquoted, the program ends at the first ".exe" that ends a word, not inside one.
+        {R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exes\..\..\..\Edge Beta\Application\msedge.exe %1)",
+         false},
         {"", false},
     };
     for (const auto& c : cases) {
@@ -122,6 +125,21 @@ TEST(ShownBrowser, EachRegistrationGoesOnceTheBrowserIsGoneOnlyWhereItNamesTheBr
             }
         }
     }
+}
+
+// The service's line says sc deleted it; a key the service manager does not know goes unnamed.
+TEST(ShownBrowser, TheElevationServicesLineStandsOnlyWhereScDeletedIt)
+{
+    SimulatedPc pc;
+    RecordingLog log;
+    install_browser(pc);
+    pc.installer.browser_gone_after = 0;
+    pc.set_machine_value(elevation_service, "ImagePath", edge_command);
+
+    remove_edge(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), [] { return true; });
+
+    EXPECT_FALSE(pc.has_machine_key(elevation_service));
+    EXPECT_EQ(log.text().find("MicrosoftEdgeElevationService"), std::string::npos);
 }
 
 // The value names the browser's entry; it goes with an entry that is the browser's or gone, and
