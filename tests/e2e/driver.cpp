@@ -280,15 +280,17 @@ BOOL CALLBACK look_at_top_level(HWND window, LPARAM parameter)
 // building must be gone: it points at state that no longer exists.
 void expect_error_box(Program& program, DWORD pid, int seconds)
 {
+    // The box counts once it is shown: a message box is enumerable while it is still being built
+    // (under WOW64 with its text not yet set and the buttons it does not use not yet destroyed).
     TopLevel found{pid};
-    for (int waited = 0; waited < seconds * 10 && !found.box; ++waited) {
+    for (int waited = 0; waited < seconds * 10 && !(found.box && IsWindowVisible(found.box)); ++waited) {
         if (WaitForSingleObject(program.process.h, 0) == WAIT_OBJECT_0)
             fail("the program ended without an error box");
         Sleep(100);
         found = TopLevel{pid};
         EnumWindows(look_at_top_level, reinterpret_cast<LPARAM>(&found));
     }
-    if (!found.box)
+    if (!found.box || !IsWindowVisible(found.box))
         fail("no error box within " + std::to_string(seconds) + " s");
     wchar_t text[1024] = {};
     GetDlgItemTextW(found.box, 0xFFFF, text, 1024);  // a message box's text is its static 0xFFFF
