@@ -31,19 +31,6 @@ void reg_delete(System& system, const std::string& key)
 // look-alike: a fullwidth backslash as '\', a fullwidth full stop as '.', a fullwidth quote as
 // '"'. A listed name is taken as a task's only when it is the path of a file the walk found
 // there, so that such a name, which may be another task's path or climb into one, names nothing.
-// The walk is the task files' own: no junction, no folder a user made.
-std::vector<std::string> task_file_paths(System& system)
-{
-    std::vector<std::string> paths;
-    const std::string_view top = task_folder;
-    walk_held_tree(system, task_folder, [&](HeldFolder&, const WalkedFolder& listing) {
-        const std::string below = listing.path.substr(top.size());
-        for (const auto& file : listing.files)
-            paths.push_back(below + "\\" + file);
-    });
-    return paths;
-}
-
 bool is_task_file_path(const std::vector<std::string>& paths, const std::string& name)
 {
     return std::ranges::any_of(paths, [&](const std::string& path) { return same_ignoring_ascii_case(path, name); });
@@ -66,7 +53,7 @@ void remove_run_values(ProgressLog& log, const RunKey& reached)
 
 void remove_scheduled_tasks(System& system, ProgressLog& log, bool updater_kept)
 {
-    for (const auto& name : edge_task_names(system)) {
+    for (const auto& name : edge_task_names(system, task_file_paths(system))) {
         if (updater_kept && is_updater_task(name))
             continue;
         write_detail(log, "Task: " + with_visible_escapes(name));
@@ -129,7 +116,19 @@ std::vector<std::string> edge_run_value_names(OpenKey& key)
     return names;
 }
 
-std::vector<std::string> edge_task_names(System& system)
+std::vector<std::string> task_file_paths(System& system)
+{
+    std::vector<std::string> paths;
+    const std::string_view top = task_folder;
+    walk_held_tree(system, task_folder, [&](HeldFolder&, const WalkedFolder& listing) {
+        const std::string below = listing.path.substr(top.size());
+        for (const auto& file : listing.files)
+            paths.push_back(below + "\\" + file);
+    });
+    return paths;
+}
+
+std::vector<std::string> edge_task_names(System& system, const std::vector<std::string>& task_files)
 {
     auto request = console_tool(system, {"schtasks", "/query", "/fo", "csv"});
     request.out = request.err = Stream::capture;
@@ -142,7 +141,6 @@ std::vector<std::string> edge_task_names(System& system)
     const auto header = lines.empty() ? std::nullopt : quoted_csv_fields(lines.front());
     if (!header)
         return names;
-    const auto files = task_file_paths(system);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         // A task's name is whatever its creator chose, and the code page may have turned some of
         // its characters into quotes and commas: a line that is not one task's fields is not read.
@@ -150,7 +148,7 @@ std::vector<std::string> edge_task_names(System& system)
         if (!fields || fields->size() != header->size())
             continue;
         const std::string& name = fields->front();
-        if (name.find(edge_name_prefix) != std::string::npos && is_task_file_path(files, name))
+        if (name.find(edge_name_prefix) != std::string::npos && is_task_file_path(task_files, name))
             names.push_back(name);
     }
     return names;

@@ -36,17 +36,15 @@ std::vector<std::string> services_left(System& system)
     return left;
 }
 
-// Edge's task files, found as the run finds them: through held folders, by name; Edge Update's
-// own among them.
-std::vector<std::string> edge_task_files(System& system)
+// Edge's task files among the task folder's (task_file_paths), by their full paths, as the run
+// finds them by name; Edge Update's own among them.
+std::vector<std::string> edge_task_files(const std::vector<std::string>& task_files)
 {
     std::vector<std::string> files;
-    walk_held_tree(system, task_folder, [&](HeldFolder&, const WalkedFolder& listing) {
-        for (const auto& file : listing.files) {
-            if (is_edge_task_file(file, false))
-                files.push_back(join_path(listing.path, file));
-        }
-    });
+    for (const auto& below : task_files) {
+        if (is_edge_task_file(below.substr(below.find_last_of('\\') + 1), false))
+            files.push_back(task_folder + below);
+    }
     return files;
 }
 
@@ -157,7 +155,9 @@ EndState edge_left(System& system, bool webview_counts)
             not_looked_at.push_back({with_visible_escapes(reached.shown), with_visible_escapes(error.what())});
         }
     }
-    const EdgeTasks tasks{edge_task_names(system), edge_task_files(system)};
+    // One walk of the task files serves both.
+    const auto task_files = task_file_paths(system);
+    const EdgeTasks tasks{edge_task_names(system, task_files), edge_task_files(task_files)};
     for (const auto& name : tasks.names) {
         if (!(updater_kept && is_updater_task(name)))
             add("Task", name);

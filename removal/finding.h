@@ -30,12 +30,17 @@ std::vector<RunKey> run_keys_reached(System& system);
 // all read before anything is done to them. Throws RunError.
 std::vector<std::string> edge_run_value_names(OpenKey& key);
 
+// Every file below the task folder, at any depth, by its path below it ("\Folder\Task"), found
+// through held folders: no junction, no folder a user made. Throws RunError when the task folder
+// cannot be walked.
+std::vector<std::string> task_file_paths(System& system);
+
 // The names of the scheduled tasks whose name holds "MicrosoftEdge" (case counts), in the
 // listing's order. A line that is not all quoted fields, as many as the header's, is passed by,
-// and so is a name that is not, letter case aside, the path below the task folder of a task file
-// that the walk of the task files finds (what the code page made of a name it could not carry
-// names none). A listing that cannot be read in the ANSI code page throws RunError.
-std::vector<std::string> edge_task_names(System& system);
+// and so is a name that is not, letter case aside, one of task_files (task_file_paths): what the
+// code page made of a name it could not carry names none. A listing that cannot be read in the
+// ANSI code page throws RunError.
+std::vector<std::string> edge_task_names(System& system, const std::vector<std::string>& task_files);
 
 // A file in the task folder (at any depth) that is one of Edge's tasks the run removes: its name
 // begins with "MicrosoftEdge", and Edge Update's own update tasks stay while updater_kept.

@@ -24,10 +24,11 @@ public:
     // read through that handle: an installer that cannot be opened or read (a user's program
     // holds it sharing nothing, or an oplock on it), a link or a folder in its place, or an owner
     // other than SYSTEM, Administrators, TrustedInstaller or the account this program runs as,
-    // gives nothing, and nothing is made. The first copy makes the folder, after the folders that earlier instances
-    // left (a crash, the power cut, an installer still running at their end) are swept: only
-    // folders named as this program names them, owned by Administrators or SYSTEM, holding nothing
-    // but installer copies, that no running instance holds (see leftover_sweep.h). A copy that
+    // gives nothing, and nothing is made. The first copy makes the folder, after the folders that
+    // earlier instances left (a crash, the power cut, an installer still running at their end)
+    // are swept: only folders named as this program names them, owned by Administrators or
+    // SYSTEM, holding nothing but installer copies, that no running instance holds (see
+    // leftover_sweep.h). A copy that
     // holds the same bytes already is left as it is: an installer started from it in an earlier
     // run may still be running. Throws RunError when any of this fails.
     std::optional<std::string> copy_in(const std::string& installer, const std::string& name);

@@ -64,10 +64,10 @@ std::string past_time_limit_line(std::string_view last_line);
 // One run, as Remove does it, into log, then what is left of Edge after "Finished!" (the WebView
 // not counted when the run keeps it). An error that ends the run or the look is written as the
 // log's last line. Returns exit_code::success when nothing is left and the run left no file and
-// looked everywhere, step_failed when something is or it did not, or ended_early. An uninstall that failed counts only
-// through what it left: its installer may have finished after the run looked.
-// Both end the process with ended_early past unattended_time_limit_seconds, the time-limit line
-// then last in the log.
+// looked everywhere, step_failed when something is or it did not, or ended_early. An uninstall
+// that failed counts only through what it left: its installer may have finished after the run
+// looked. Both end the process with ended_early past unattended_time_limit_seconds, the
+// time-limit line then last in the log.
 int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview);
 
 // Only the look at what is left, into log, then the line that sums it up ("No Edge left", "Edge
