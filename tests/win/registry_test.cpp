@@ -256,10 +256,12 @@ public:
     }
     RegistryLink(const RegistryLink&) = delete;
     RegistryLink& operator=(const RegistryLink&) = delete;
-    ~RegistryLink()
+    ~RegistryLink() { remove(root_, subkey_); }
+
+    static void remove(HKEY root, const std::string& subkey)
     {
         HKEY link = nullptr;
-        if (RegOpenKeyExW(root_, widen(subkey_).c_str(), REG_OPTION_OPEN_LINK, DELETE, &link) == ERROR_SUCCESS) {
+        if (RegOpenKeyExW(root, widen(subkey).c_str(), REG_OPTION_OPEN_LINK, DELETE, &link) == ERROR_SUCCESS) {
             RegDeleteKeyW(link, L"");
             RegCloseKey(link);
         }
@@ -402,6 +404,86 @@ TEST(MachineKey, DeleteGoesThroughNoRegistryLink)
     EXPECT_TRUE(on_the_way.there());
     EXPECT_EQ(tree_of(near_target), near_tree);
     EXPECT_EQ(tree_of(deep_target), deep_tree);
+}
+
+// Windows keeps links of its own on the way to keys the run names (SYSTEM\CurrentControlSet on
+// Windows, SOFTWARE\WOW6432Node\Classes on Windows and Wine alike), in keys only administrators
+// write: a key below one is read and deleted as the path names it. A link a user makes there is
+// still deleted as itself.
+TEST(MachineKey, WindowsOwnLinkOnTheWayIsGoneThrough)
+{
+    const auto* test_info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name =
+        std::string("VexmoorTest-") + test_info->name() + "-" + std::to_string(GetCurrentProcessId());
+    const std::string linked = "SOFTWARE\\Classes\\Wow6432Node\\" + name;
+    const std::string through = "HKLM\\SOFTWARE\\WOW6432Node\\Classes\\" + name;
+    HKEY classes = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Classes", REG_OPTION_OPEN_LINK,
+                            KEY_QUERY_VALUE | KEY_WOW64_64KEY, &classes),
+              ERROR_SUCCESS);
+    DWORD type = REG_NONE;
+    const LSTATUS is_link = RegQueryValueExW(classes, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr);
+    RegCloseKey(classes);
+    ASSERT_TRUE(is_link == ERROR_SUCCESS && type == REG_LINK) << "this Wine keeps the 32-bit classes apart";
+    const TestKey target(HKEY_LOCAL_MACHINE);
+    make_precious_tree(target.subkey());
+    const auto target_tree = tree_of(target.subkey());
+    win32::create_machine_key(linked + "\\shell\\open\\command");
+    const RegistryLink planted(linked + "\\Planted", target.subkey(), HKEY_LOCAL_MACHINE);
+
+    EXPECT_THAT(win32::registry_subkeys(through), UnorderedElementsAre("shell", "Planted"));
+    win32::delete_registry_key(through);
+
+    EXPECT_THAT(win32::machine_subkeys("SOFTWARE\\Classes\\Wow6432Node"), ::testing::Not(::testing::Contains(name)));
+    EXPECT_FALSE(planted.there());
+    EXPECT_EQ(tree_of(target.subkey()), target_tree);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, widen(linked).c_str());
+}
+
+// In a user's hive a key by the name of one of the machine's own links is the user's to make:
+// a link they make there is not gone through.
+TEST(AnyKey, AUsersLinkNamedAsOneOfWindowsOwnIsNotGoneThrough)
+{
+    const TestKey test(HKEY_CURRENT_USER);
+    HKEY made = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, widen(test.subkey() + "\\Target\\Sub").c_str(), 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &made, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+    const std::string wow = "SOFTWARE\\WOW6432Node";
+    // What a run of this test that was killed before its end left.
+    RegistryLink::remove(HKEY_CURRENT_USER, wow + "\\Classes");
+    RegDeleteKeyW(HKEY_CURRENT_USER, widen(wow).c_str());
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, widen(wow).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &made, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+    {
+        const RegistryLink classes(wow + "\\Classes", test.subkey() + "\\Target");
+        ASSERT_TRUE(test.has("Target\\Sub"));
+        for (const std::string& root : {std::string("HKCU\\"), "HKU\\" + win32::account_sid() + "\\"}) {
+            SCOPED_TRACE(root);
+            EXPECT_THAT(win32::registry_subkeys(root + wow + "\\Classes"), ::testing::IsEmpty());
+            win32::delete_registry_key(root + wow + "\\Classes\\Sub");
+            EXPECT_TRUE(test.has("Target\\Sub"));
+        }
+    }
+    RegDeleteKeyW(HKEY_CURRENT_USER, widen(wow).c_str());
+}
+
+// A name left empty (a doubled or a trailing backslash, a part the caller could not fill in)
+// names no key: the delete never widens to the key before it.
+TEST(AnyKey, AnEmptyNameOnThePathNamesNoKey)
+{
+    const TestKey test(HKEY_LOCAL_MACHINE);
+    win32::create_machine_key(test.subkey() + "\\Mark\\Below");
+    for (const std::string& path : {test.subkey() + "\\Mark\\", test.subkey() + "\\\\Mark",
+                                    test.subkey() + "\\Mark\\\\Below", "\\" + test.subkey() + "\\Mark"}) {
+        SCOPED_TRACE(path);
+        EXPECT_THAT(win32::registry_subkeys("HKLM\\" + path), ::testing::IsEmpty());
+        win32::delete_registry_key("HKLM\\" + path);
+        win32::delete_machine_key(path);
+        EXPECT_TRUE(test.has("Mark\\Below"));
+    }
 }
 
 // Keys anywhere, by the path the log shows; a link on the way reads as nothing there, so a user's
