@@ -21,16 +21,20 @@ public:
 
     // Copies the installer at the path the run names into the folder under name and gives the
     // copy's path. The installer is read through a handle opened on it as itself, and its owner is
-    // read through that handle: an installer that cannot be opened or read (a user's program
-    // holds it sharing nothing, or an oplock on it), a link or a folder in its place, or an owner
-    // other than SYSTEM, Administrators, TrustedInstaller or the account this program runs as,
-    // gives nothing, and nothing is made. The first copy makes the folder, after the folders that
+    // read through that handle: an installer that cannot be opened (a user's program holds it
+    // sharing nothing, or an oplock on it), a link or a folder in its place, or an owner other
+    // than SYSTEM, Administrators, TrustedInstaller or the account this program runs as, gives
+    // nothing, and nothing is made. While it is compared and copied, a shared lock over all of it
+    // keeps anyone from locking a range of it: one whose lock cannot be had at once (a user's
+    // program locks a range already), or that any read fails on, gives nothing, and what was
+    // copied of it goes. The first copy makes the folder, after the folders that
     // earlier instances left (a crash, the power cut, an installer still running at their end)
     // are swept: only folders named as this program names them, owned by Administrators or
     // SYSTEM, holding nothing but installer copies, that no running instance holds (see
     // leftover_sweep.h). A copy that
     // holds the same bytes already is left as it is: an installer started from it in an earlier
-    // run may still be running. Throws RunError when any of this fails.
+    // run may still be running. Throws RunError when the folder or the copy cannot be made or
+    // written.
     std::optional<std::string> copy_in(const std::string& installer, const std::string& name);
 
     // Removes the copies and the folder through the folder's handle. A copy an installer still

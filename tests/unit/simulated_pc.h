@@ -108,6 +108,10 @@ public:
     bool is_held_open(const std::string& path);
     // The program lets go of a file hold_open held.
     void let_go(const std::string& path);
+    // Another program locks a range of the file's bytes, past its first piece: no read passes
+    // them, and no lock over the whole file can be had, while it holds them.
+    void lock_range(const std::string& path);
+    bool is_range_locked(const std::string& path);
     // A second name for the file at existing (a hard link): one file, its attributes, size and
     // FileId shared by its names. Read-only cannot be cleared through one name without changing
     // it for the others, so the run clears it through none.
@@ -300,7 +304,8 @@ private:
 
 // Copies an installer into folder on pc, as the program's resource folder does: the copy is a
 // file there and "copy FROM to TO" goes to the journal. Passes by what is no plain file, has an
-// owner the run does not trust or is held open sharing nothing, as the resource folder does.
+// owner the run does not trust, is held open sharing nothing or has a range locked, as the
+// resource folder does.
 CopyInstaller copies_into(SimulatedPc& pc, const std::string& folder);
 
 }  // namespace vexmoor::test

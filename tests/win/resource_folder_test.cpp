@@ -115,35 +115,32 @@ TEST(ResourceFolder, PassesByAnInstallerHeldSharingNothing)
     EXPECT_TRUE(folder.copy_in(installer, "setup.exe"));
 }
 
-// A user who can read the installer can also lock its bytes: opened, it cannot be read, and it is
-// passed by as well.
-TEST(ResourceFolder, PassesByAnInstallerWhoseBytesAreLocked)
+// A user who can read the installer can also lock a range of its bytes, past what a first look at
+// its start reads, where Windows then fails the copy's read: no lock over all of it can be had, so
+// it is passed by before anything is read (Wine lets reads through such a lock, but not another
+// lock); let go, it is copied whole.
+TEST(ResourceFolder, PassesByAnInstallerARangeOfWhichIsLocked)
 {
     const Scratch scratch;
-    const std::string installer = scratch.file("setup.exe", "installer");
+    std::string bytes(3 * 64 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 % 251);
+    const std::string installer = scratch.file("setup.exe", bytes);
     app::ResourceFolder folder;
     const HANDLE held = CreateFileW(widen(installer).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
                                     nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    OVERLAPPED whole{};
-    ASSERT_TRUE(LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole));
-    const HANDLE reader = CreateFileW(widen(installer).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                      nullptr);
-    char byte = 0;
-    DWORD count = 0;
-    const bool read_through_lock = ReadFile(reader, &byte, 1, &count, nullptr) && count == 1;
-    CloseHandle(reader);
-    if (read_through_lock) {
-        CloseHandle(held);
-        GTEST_SKIP() << "this file system lets reads through a byte-range lock (Wine 8)";
-    }
+    OVERLAPPED past_first_piece{};
+    past_first_piece.Offset = 2 * 64 * 1024;
+    ASSERT_TRUE(LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 4096, 0, &past_first_piece));
 
     EXPECT_EQ(folder.copy_in(installer, "setup.exe"), std::nullopt);
-    UnlockFileEx(held, 0, MAXDWORD, MAXDWORD, &whole);
+    UnlockFileEx(held, 0, 4096, 0, &past_first_piece);
     CloseHandle(held);
-    EXPECT_TRUE(folder.copy_in(installer, "setup.exe"));
+    const auto copy = folder.copy_in(installer, "setup.exe");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(contents_of(*copy), bytes);
 }
 
 // A copy still in use when the program ends stays, folder and all, for a later run's sweep:
