@@ -347,6 +347,25 @@ TEST(JoinPath, AddsABackslashOnlyWhenTheFolderLacksOne)
         EXPECT_EQ(join_path(c.folder, c.name), c.path);
 }
 
+// A tree's removal names a folder that stays only when nothing named already lies in it.
+TEST(IsBelow, IsInsideTheFolderAtAnyDepthAndNotBesideIt)
+{
+    const struct {
+        const char* path;
+        const char* folder;
+        bool below;
+    } cases[] = {
+        {R"(C:\t\a\file)", R"(C:\t\a)", true},
+        {R"(C:\t\a\b\file)", R"(C:\t\a)", true},
+        {R"(C:\t\ab\file)", R"(C:\t\a)", false},
+        {R"(C:\t\ab)", R"(C:\t\a)", false},
+        {R"(C:\t\a)", R"(C:\t\a)", false},
+        {R"(C:\t)", R"(C:\t\a)", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_below(c.path, c.folder), c.below) << c.path << " in " << c.folder;
+}
+
 // A file's bytes as a reader hands them out: at most `most` at a time, and nothing from
 // `fails_at` on, as a read over a locked range or a bad sector.
 ReadSome reads_of(const std::string& bytes, std::size_t most = piece_size, std::size_t fails_at = std::string::npos)
