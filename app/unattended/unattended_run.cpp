@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "platform/text.h"
 #include "removal/end_state.h"
@@ -13,26 +15,49 @@
 
 namespace vexmoor {
 
+void PlainTextLog::WriteLock::lock()
+{
+    while (taken_.exchange(true, std::memory_order_acquire))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool PlainTextLog::WriteLock::try_lock_for(std::chrono::milliseconds wait)
+{
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (taken_.exchange(true, std::memory_order_acquire)) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 void PlainTextLog::append(std::string_view text, std::string_view)
 {
-    if (ended_)
-        return;
-    remember(text);
     std::string crlf;
     for (const char c : text) {
         if (c == '\n')
             crlf += '\r';
         crlf += c;
     }
-    write_(crlf);
+    write(crlf);
 }
 
 void PlainTextLog::write_line(std::string_view line)
 {
+    write(std::string(line) + "\r\n");
+}
+
+void PlainTextLog::write(std::string_view text)
+{
+    const std::lock_guard held(lock_);
     if (ended_)
         return;
-    remember(line);
-    write_(std::string(line) + "\r\n");
+    remember(text);
+    if (to_file_)
+        to_file_(text);
+    if (to_caller_)
+        to_caller_(text);
 }
 
 void PlainTextLog::remember(std::string_view text)
@@ -59,11 +84,18 @@ std::string PlainTextLog::last_line() const
     return line;
 }
 
-void PlainTextLog::end_with(std::string_view line)
+void PlainTextLog::end_with(const std::function<std::string(std::string_view last_line)>& line_after,
+                            std::chrono::milliseconds wait)
 {
+    std::unique_lock held(lock_, std::defer_lock);
+    held.try_lock_for(wait);
     if (ended_.exchange(true))
         return;
-    write_(std::string(line) + "\r\n");
+    const std::string line = line_after(last_line()) + "\r\n";
+    if (to_file_)
+        to_file_(line);
+    if (held && to_caller_)
+        to_caller_(line);
 }
 
 std::string past_time_limit_line(std::string_view last_line)
@@ -99,19 +131,22 @@ int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts, st
     return found.left.empty() ? exit_code::success : exit_code::step_failed;
 }
 
+// How long the time limit's line waits for a line under way: well within its last words' time, so
+// that the line reaches the log file even when what holds that one up holds on.
+constexpr std::chrono::milliseconds limit_line_wait = std::chrono::seconds(last_words_seconds) / 2;
+
 // Held for the whole of an unattended run or look: whatever keeps it waiting, the process ends.
 // Nothing when the limit cannot be kept, the reason then the log's last line: an unattended run
 // with no end in sight is not started.
 std::unique_ptr<TimeLimit> limit_unattended_time(System& system, PlainTextLog& log)
 {
     try {
-        return system.limit_time(unattended_time_limit_seconds, [&log] {
+        return system.limit_time(unattended_time_limit_seconds, exit_code::ended_early, [&log] {
             try {
-                log.end_with(past_time_limit_line(log.last_line()));
+                log.end_with(past_time_limit_line, limit_line_wait);
             } catch (...) {
                 // The exit code says it all the same.
             }
-            return exit_code::ended_early;
         });
     } catch (const std::exception& error) {
         log.write_line(error.what());

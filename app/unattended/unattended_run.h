@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -31,11 +32,17 @@ inline constexpr int elevation_required = 740;  // ERROR_ELEVATION_REQUIRED: sta
 inline constexpr int unattended_time_limit_seconds = 60 * 60;
 
 // The progress log as text: each entry as the window shows it, line breaks as CR LF, colours
-// dropped. A view of the run only: nothing decides on what it shows. It remembers its last line,
-// which the time limit reads from a thread of its own to say where the run was.
+// dropped, written to the log file and then to the caller, each piece to both before the next.
+// A view of the run only: nothing decides on what it shows. It remembers its last line, from
+// which the time limit, on a thread of its own, says where the run was.
 class PlainTextLog final : public ProgressLog {
 public:
-    explicit PlainTextLog(std::function<void(std::string_view)> write) : write_(std::move(write)) {}
+    using Write = std::function<void(std::string_view)>;
+    // Either may be empty: no log file, or no caller to tell.
+    explicit PlainTextLog(Write to_file, Write to_caller = {})
+        : to_file_(std::move(to_file)), to_caller_(std::move(to_caller))
+    {
+    }
 
     void clear() override {}
     void append(std::string_view text, std::string_view tag) override;
@@ -46,13 +53,31 @@ public:
     // The last line with text written, without its leading blanks (its first 200 bytes); empty
     // when there is none. Safe to call while another thread writes: at worst it mixes two lines.
     std::string last_line() const;
-    // Writes line as the log's last: nothing written after it is kept.
-    void end_with(std::string_view line);
+    // Writes the line that line_after makes of the last line as the log's last: nothing written
+    // after it is kept. A write under way is waited for at most wait; past that the line goes to
+    // the log file alone, beside it: what holds that write up (a console in selection mode, a pipe
+    // nobody reads) would hold this one as well.
+    void end_with(const std::function<std::string(std::string_view last_line)>& line_after,
+                  std::chrono::milliseconds wait);
 
 private:
+    // Two threads at most write, the run's and the time limit's, and they meet only at the limit.
+    class WriteLock {
+    public:
+        void lock();
+        bool try_lock_for(std::chrono::milliseconds wait);
+        void unlock() { taken_.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> taken_{false};
+    };
+
+    void write(std::string_view text);
     void remember(std::string_view text);
 
-    std::function<void(std::string_view)> write_;
+    Write to_file_;
+    Write to_caller_;
+    WriteLock lock_;
     std::array<std::atomic<char>, 200> last_line_{};
     std::atomic<std::size_t> last_line_size_{0};
     std::atomic<bool> ended_{false};

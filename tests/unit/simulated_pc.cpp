@@ -209,14 +209,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TimeLimit> SimulatedPc::limit_time(int seconds, std::function<int()> at_limit)
+std::unique_ptr<TimeLimit> SimulatedPc::limit_time(int seconds, int status, std::function<void()> last_words)
 {
     if (time_unlimitable_)
         throw RunError("cannot keep the run's time limit: Not enough memory resources are available to process this command.");
     auto alive = std::make_shared<bool>(true);
-    at(now_ + seconds, [alive, at_limit = std::move(at_limit)](SimulatedPc&) {
-        if (*alive)
-            throw ProcessEnded{at_limit()};
+    at(now_ + seconds, [alive, status, last_words = std::move(last_words)](SimulatedPc&) {
+        if (!*alive)
+            return;
+        last_words();
+        throw ProcessEnded{status};
     });
     return std::make_unique<SimulatedTimeLimit>(alive);
 }

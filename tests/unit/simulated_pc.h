@@ -240,8 +240,8 @@ public:
     std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) override;
     std::optional<std::string> environment(const std::string& name) override;
     void pause(int seconds) override;
-    // At that time on the clock, unless the limit is gone by then: at_limit, then ProcessEnded.
-    std::unique_ptr<TimeLimit> limit_time(int seconds, std::function<int()> at_limit) override;
+    // At that time on the clock, unless the limit is gone by then: last_words, then ProcessEnded.
+    std::unique_ptr<TimeLimit> limit_time(int seconds, int status, std::function<void()> last_words) override;
 
     struct Node;
     struct UserKey;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "app/unattended/unattended_run.h"
 #include "platform/run_error.h"
@@ -210,6 +215,7 @@ TEST(UnattendedRun, EndsWithTwoAndTheErrorAsTheLastLineWhenTheRunEndsEarly)
 // without the detail's leading space; and once that line is written nothing follows it.
 TEST(PlainTextLog, RemembersItsLastLineAndKeepsTheLimitsLineLast)
 {
+    constexpr std::chrono::milliseconds no_wait{0};
     const struct {
         const char* what;
         std::function<void(PlainTextLog&)> write;
@@ -237,12 +243,98 @@ TEST(PlainTextLog, RemembersItsLastLineAndKeepsTheLimitsLineLast)
         c.write(log);
         EXPECT_EQ(log.last_line(), c.last);
 
-        log.end_with("Stopped");
+        log.end_with([](std::string_view last) { return "Stopped after: " + std::string(last); }, no_wait);
         log.append(" File: C:\\late\n", "");
         log.write_line("late");
-        log.end_with("again");
-        EXPECT_TRUE(text.ends_with("Stopped\r\n")) << text;
+        log.end_with([](std::string_view) { return "again"; }, no_wait);
+        EXPECT_TRUE(text.ends_with("Stopped after: " + std::string(c.last) + "\r\n")) << text;
     }
+}
+
+// Waits until let go, from another thread, or 10 seconds at most: a slip then fails its test
+// rather than hang it.
+class Gate {
+public:
+    void let_go()
+    {
+        const std::lock_guard held(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock held(mutex_);
+        opened_.wait_for(held, std::chrono::seconds(10), [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+// The run's thread writes a line while the limit's thread ends the log: whichever begins first,
+// the limit's line comes last, in the file and at the caller alike, and names the line before it.
+TEST(PlainTextLog, KeepsTheLimitsLineLastWhenARunLineRacesIt)
+{
+    std::string file;
+    std::string caller;
+    Gate in_the_file;
+    Gate caller_takes_it;
+    PlainTextLog log([&](std::string_view text) { file += text; },
+                     [&](std::string_view text) {
+                         if (text.starts_with("Removing WebView")) {
+                             in_the_file.let_go();
+                             caller_takes_it.wait();
+                         }
+                         caller += text;
+                     });
+    log.write_line("Removing Edge");
+    std::thread run([&] { log.append("Removing WebView\n", ""); });
+    in_the_file.wait();
+
+    std::thread limit([&] {
+        log.end_with([](std::string_view last) { return "Stopped at the step after: " + std::string(last); },
+                     std::chrono::seconds(30));
+    });
+    // The limit's line has had its chance to go first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    caller_takes_it.let_go();
+    run.join();
+    limit.join();
+    log.write_line("after the limit");
+
+    const std::string end = "Removing WebView\r\nStopped at the step after: Removing WebView\r\n";
+    EXPECT_TRUE(file.ends_with(end)) << file;
+    EXPECT_TRUE(caller.ends_with(end)) << caller;
+}
+
+// A caller that never takes a run line (a console in selection mode, a pipe nobody reads) holds
+// that write up for ever: past its wait the limit's line goes to the file alone, as its last.
+TEST(PlainTextLog, WritesTheLimitsLineToTheFileWhileTheCallerHoldsARunLineUp)
+{
+    std::string file;
+    std::string caller;
+    Gate in_the_file;
+    Gate caller_takes_it;
+    PlainTextLog log([&](std::string_view text) { file += text; },
+                     [&](std::string_view text) {
+                         in_the_file.let_go();
+                         caller_takes_it.wait();
+                         caller += text;
+                     });
+    std::thread run([&] { log.write_line("Removing Edge"); });
+    in_the_file.wait();
+
+    log.end_with([](std::string_view last) { return "Stopped at the step after: " + std::string(last); },
+                 std::chrono::milliseconds(20));
+
+    EXPECT_EQ(file, "Removing Edge\r\nStopped at the step after: Removing Edge\r\n");
+    EXPECT_EQ(caller, "");
+    caller_takes_it.let_go();
+    run.join();
+    log.write_line("after the limit");
+    EXPECT_EQ(file, "Removing Edge\r\nStopped at the step after: Removing Edge\r\n");
 }
 
 // An installer that never ends keeps /quiet waiting for it: past 60 minutes in all the process
