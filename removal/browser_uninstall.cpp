@@ -1,6 +1,9 @@
 // The browser, its updater, the updater's data and the WebView runtime, through the Edge
 // installers the PC holds, in uninstall mode. Success is judged only by whether the installed
 // files are gone.
+#include <algorithm>
+#include <functional>
+
 #include "platform/run_error.h"
 #include "removal/log_entry.h"
 #include "removal/msi_uninstall.h"
@@ -16,9 +19,16 @@ namespace {
 // made goes again when the stage ends, however it ends. What was there before is never
 // touched here. Nothing of this is logged, and a file that cannot be made is no error: the
 // installer then decides as it would have.
+//
+// A run that ends without unwinding (the time limit, a shutdown, a crash) cannot remove what it
+// made, so each part is noted in the program's private folder once made and forgotten once
+// gone: the next run removes what an ended run noted before anything else, and only that.
 class LegacyEdgeFile {
 public:
-    explicit LegacyEdgeFile(System& system) : system_(system) {}
+    LegacyEdgeFile(System& system, MadeRecord& record) : system_(system), record_(record)
+    {
+        remove_what_ended_runs_left();
+    }
     LegacyEdgeFile(const LegacyEdgeFile&) = delete;
     LegacyEdgeFile& operator=(const LegacyEdgeFile&) = delete;
 
@@ -27,10 +37,14 @@ public:
         try {
             // Through its own handle, opened for backup: a file that the restore privilege made in
             // a folder whose rules refuse administrators can only be deleted so.
-            if (made_file_)
+            if (made_file_) {
                 system_.remove_plain_file(legacy_edge_file);
-            if (made_folder_)
+                record_.forget(Made::legacy_file);
+            }
+            if (made_folder_) {
                 system_.remove_empty_folder(legacy_edge_folder);
+                record_.forget(Made::legacy_folder);
+            }
         } catch (const std::exception&) {
             // What cannot go stays (the folder, when something else put files in it meanwhile):
             // the stage's end is no place to end the run.
@@ -43,20 +57,53 @@ public:
         if (tried_)
             return;
         tried_ = true;
-        try {
-            system_.create_folder(legacy_edge_folder);
-            made_folder_ = true;
-        } catch (const RunError&) {
-        }
-        try {
-            system_.create_empty_file(legacy_edge_file);
-            made_file_ = true;
-        } catch (const RunError&) {
-        }
+        made_folder_ = make(Made::legacy_folder, [this] { system_.create_folder(legacy_edge_folder); });
+        made_file_ = make(Made::legacy_file, [this] { system_.create_empty_file(legacy_edge_file); });
     }
 
 private:
+    // Made, then noted: a note never names what stood there before. One that cannot be noted
+    // leaves the part to this run alone, as before there were notes.
+    bool make(Made what, const std::function<void()>& create)
+    {
+        try {
+            create();
+        } catch (const RunError&) {
+            return false;
+        }
+        try {
+            record_.note(what);
+        } catch (const RunError&) {
+        }
+        return true;
+    }
+
+    // The file first, then the folder, which then holds nothing of a run's. A note goes once its
+    // part is gone or is no longer only what a run made (a folder that holds another's files
+    // now); a file that cannot go now keeps its note, and its folder's, for a later run.
+    void remove_what_ended_runs_left()
+    {
+        const auto left = record_.left_by_ended_runs();
+        const auto noted = [&](Made what) { return std::find(left.begin(), left.end(), what) != left.end(); };
+        if (noted(Made::legacy_file)) {
+            try {
+                system_.remove_plain_file(legacy_edge_file);
+            } catch (const RunError&) {
+                return;
+            }
+            record_.forget(Made::legacy_file);
+        }
+        if (noted(Made::legacy_folder)) {
+            try {
+                system_.remove_empty_folder(legacy_edge_folder);
+            } catch (const RunError&) {
+            }
+            record_.forget(Made::legacy_folder);
+        }
+    }
+
     System& system_;
+    MadeRecord& record_;
     bool tried_ = false;
     bool made_folder_ = false;
     bool made_file_ = false;
@@ -170,10 +217,11 @@ bool remove_webview_runtime(System& system, ProgressLog& log, LegacyEdgeFile& le
 
 }  // namespace
 
-UninstallOutcome uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview)
+UninstallOutcome uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview,
+                                   MadeRecord& made)
 {
     RunOutcome outcome;
-    LegacyEdgeFile legacy_edge(system);
+    LegacyEdgeFile legacy_edge(system, made);
     outcome.browser_uninstall_failed = remove_browser(system, log, legacy_edge, installers);
     if (remove_webview)
         outcome.webview_uninstall_failed = remove_webview_runtime(system, log, legacy_edge, installers);

@@ -122,8 +122,10 @@ void ResourceFolder::make()
 {
     const std::wstring root_path = program_data();
     const auto root = open_folder(root_path);
-    // Here rather than at start-up, which stays as fast as it can be.
-    sweep_leftover_resource_folders(root.get(), root_path);
+    // Here rather than at start-up, which stays as fast as it can be. A folder that still holds
+    // a note keeps it for the next run.
+    sweep_leftover_resource_folders(root.get(), root_path,
+                                    [this](const LeftoverFolder& left) { return left_by_us_(left) && !holds_notes(left); });
     const std::wstring name = L"Vexmoor-" + new_guid();
     const std::wstring folder = win32::child_path(root_path, name);
     held_ = create_private_folder(root.get(), name);
@@ -183,6 +185,45 @@ std::optional<std::string> ResourceFolder::copy_in(const std::string& installer,
         return std::nullopt;
     }
     return shown;
+}
+
+std::vector<Made> ResourceFolder::left_by_ended_runs()
+{
+    try {
+        const std::wstring root_path = program_data();
+        return notes_left(open_folder(root_path).get(), root_path, left_by_us_);
+    } catch (const RunError&) {
+        return {};
+    }
+}
+
+void ResourceFolder::note(Made what)
+{
+    if (folder_.empty())
+        make();
+    const std::wstring name = win32::widen(note_name(what));
+    const auto made =
+        win32::create_in_folder(held_.get(), name, win32::NewEntry::file, FILE_READ_ATTRIBUTES, win32::share_all);
+    if (!made && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+        fail("Could not note " + win32::narrow(win32::child_path(folder_, name)), GetLastError());
+}
+
+void ResourceFolder::forget(Made what)
+{
+    const std::wstring name = win32::widen(note_name(what));
+    if (!folder_.empty()) {
+        if (const auto own = win32::open_in_folder(held_.get(), name, DELETE | FILE_READ_ATTRIBUTES)) {
+            try {
+                win32::delete_through(win32::narrow(win32::child_path(folder_, name)), own.get());
+            } catch (const RunError&) {
+            }
+        }
+    }
+    try {
+        const std::wstring root_path = program_data();
+        forget_notes_left(open_folder(root_path).get(), root_path, what, left_by_us_);
+    } catch (const RunError&) {
+    }
 }
 
 void ResourceFolder::remove()

@@ -2,20 +2,31 @@
 // installers a run takes from the PC, made when a run first needs one.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/program_data/folder_rules.h"
 #include "platform/win32/handles.h"
+#include "removal/made_record.h"
 
 namespace vexmoor::app {
 
 // %ProgramData%\Vexmoor-<GUID>, made fresh (never an existing folder) with access for
 // Administrators and SYSTEM only. The installers run elevated from here, so no unprivileged
-// process may put another program in their place.
-class ResourceFolder {
+// process may put another program in their place. It also keeps the run's record of what it made
+// for them elsewhere, a note (an empty file) for each part while it stands: held by this instance,
+// no other one reads them; left behind by one that could not end normally, the next run does.
+class ResourceFolder final : public MadeRecord {
 public:
-    ResourceFolder() = default;
-    ~ResourceFolder() { remove(); }
+    // left_by_us: the rule for the folders earlier instances left (folder_rules.h); tests put
+    // another in its place where Wine cannot show an owner.
+    explicit ResourceFolder(std::function<bool(const LeftoverFolder&)> left_by_us = is_left_by_us)
+        : left_by_us_(std::move(left_by_us))
+    {
+    }
+    ~ResourceFolder() override { remove(); }
     ResourceFolder(const ResourceFolder&) = delete;
     ResourceFolder& operator=(const ResourceFolder&) = delete;
 
@@ -40,11 +51,22 @@ public:
     // Removes the copies and the folder through the folder's handle. A copy an installer still
     // runs from stays, and the folder with it, until a later run's sweep: nothing is left for
     // Windows to delete by path at the next restart, where a user may have put a link meanwhile.
-    // Nothing when there is no folder.
+    // So does a note that was not forgotten, for the next run. Nothing when there is no folder.
     void remove();
+
+    // The notes in the folders earlier instances left under ProgramData (as the sweep holds
+    // them, so that a running instance's are passed by), each part once.
+    std::vector<Made> left_by_ended_runs() override;
+    // A note in this folder, made (with the folder) if there is none; throws RunError when it
+    // cannot be made.
+    void note(Made what) override;
+    // The notes of what, in this folder and in those earlier instances left.
+    void forget(Made what) override;
 
 private:
     void make();
+
+    std::function<bool(const LeftoverFolder&)> left_by_us_;
 
     std::wstring folder_;
     // The folder, held from its making as private_folders.h says, so that another instance's

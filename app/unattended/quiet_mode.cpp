@@ -84,7 +84,7 @@ int run_quiet(const Switches& switches)
         return run_unattended(
             system, log,
             [&](const std::string& installer, const std::string& name) { return resources.copy_in(installer, name); },
-            !switches.keep_webview);
+            !switches.keep_webview, resources);
     });
 }
 

@@ -156,14 +156,15 @@ std::unique_ptr<TimeLimit> limit_unattended_time(System& system, PlainTextLog& l
 
 }  // namespace
 
-int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview)
+int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview,
+                   MadeRecord& made)
 {
     const auto limit = limit_unattended_time(system, log);
     if (!limit)
         return exit_code::ended_early;
     RunOutcome outcome;
     try {
-        outcome = remove_edge(system, log, copy_installer, [=] { return remove_webview; });
+        outcome = remove_edge(system, log, copy_installer, [=] { return remove_webview; }, made);
     } catch (const RunRefused&) {
         return exit_code::ended_early;  // the log's last line says why already
     } catch (const std::exception& error) {

@@ -13,6 +13,7 @@
 
 #include "platform/system.h"
 #include "removal/edge_installers.h"
+#include "removal/made_record.h"
 #include "removal/progress_log.h"
 
 namespace vexmoor {
@@ -93,7 +94,8 @@ std::string past_time_limit_line(std::string_view last_line);
 // that failed counts only through what it left: its installer may have finished after the run
 // looked. Both end the process with ended_early past unattended_time_limit_seconds, the
 // time-limit line then last in the log.
-int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview);
+int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview,
+                   MadeRecord& made = nothing_recorded());
 
 // Only the look at what is left, into log, then the line that sums it up ("No Edge left", "Edge
 // left: 3 (Browser, Task, Service)", "No Edge left in the places looked at (1 not looked at)"):

@@ -223,4 +223,35 @@ std::unique_ptr<TimeLimit> SimulatedPc::limit_time(int seconds, int status, std:
     return std::make_unique<SimulatedTimeLimit>(alive);
 }
 
+namespace {
+
+std::string shown(Made what)
+{
+    return what == Made::legacy_folder ? "legacy folder" : "legacy file";
+}
+
+}  // namespace
+
+std::set<Made> SimulatedRecord::noted() const
+{
+    std::set<Made> all = ended_;
+    all.insert(own_.begin(), own_.end());
+    return all;
+}
+
+void SimulatedRecord::note(Made what)
+{
+    if (unnotable_)
+        throw RunError("Could not note C:\\ProgramData\\Vexmoor-Test\\" + shown(what) + ": Access is denied.");
+    own_.insert(what);
+    pc_.journal().push_back("note " + shown(what));
+}
+
+void SimulatedRecord::forget(Made what)
+{
+    own_.erase(what);
+    ended_.erase(what);
+    pc_.journal().push_back("forget " + shown(what));
+}
+
 }  // namespace vexmoor::test

@@ -15,6 +15,7 @@
 
 #include "platform/system.h"
 #include "removal/edge_installers.h"
+#include "removal/made_record.h"
 
 namespace vexmoor::test {
 
@@ -300,6 +301,31 @@ private:
 
     friend class SimulatedUserKey;
     friend class SimulatedHeldFolder;
+};
+
+// The program's record of what runs made for the installers, as its resource folders keep it:
+// this run's notes, and those that runs which ended early left. Each change goes to the journal
+// ("note legacy folder", "forget legacy file").
+class SimulatedRecord final : public MadeRecord {
+public:
+    explicit SimulatedRecord(SimulatedPc& pc) : pc_(pc) {}
+
+    // An earlier run noted what, and ended before it could forget it.
+    void left_by_ended_run(Made what) { ended_.insert(what); }
+    // Notes cannot be made (ProgramData cannot be written).
+    void cannot_note() { unnotable_ = true; }
+    // What is noted now, by this run or by ended ones.
+    std::set<Made> noted() const;
+
+    std::vector<Made> left_by_ended_runs() override { return {ended_.begin(), ended_.end()}; }
+    void note(Made what) override;
+    void forget(Made what) override;
+
+private:
+    SimulatedPc& pc_;
+    std::set<Made> ended_;
+    std::set<Made> own_;
+    bool unnotable_ = false;
 };
 
 // Copies an installer into folder on pc, as the program's resource folder does: the copy is a

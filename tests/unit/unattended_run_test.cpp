@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -194,6 +195,32 @@ TEST(UnattendedRun, EndsItsLogWithTheSpaceTheRunFreed)
     EXPECT_EQ(outcome.code, exit_code::success);
     EXPECT_TRUE(outcome.text.ends_with("Nothing of Edge is left on this PC.\r\nDisk space freed: 5.0 MB\r\n"))
         << outcome.text;
+}
+
+// The time limit or a shutdown ends a run without its end, and the old Edge's file and folder it
+// made for the installers stay, noted. The next /quiet removes them before anything else, and its
+// log and code are those of any run: none of it is taken for Edge's.
+TEST(UnattendedRun, RemovesFirstWhatARunStoppedShortMadeAndReadsAsAnyRun)
+{
+    SimulatedPc twin;
+    install_edge(twin);
+    const auto usual = run_quietly(twin);
+    SimulatedPc pc;
+    install_edge(pc);
+    const std::string legacy_folder = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)";
+    pc.add_file(legacy_folder + R"(\MicrosoftEdge.exe)");
+    SimulatedRecord record(pc);
+    record.left_by_ended_run(Made::legacy_folder);
+    record.left_by_ended_run(Made::legacy_file);
+    std::string text;
+    PlainTextLog log([&](std::string_view piece) { text += piece; });
+
+    const int code = run_unattended(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), true, record);
+
+    EXPECT_EQ(code, exit_code::success);
+    EXPECT_EQ(text, usual.text);
+    EXPECT_FALSE(pc.exists(legacy_folder));
+    EXPECT_EQ(record.noted(), std::set<Made>{});
 }
 
 TEST(UnattendedRun, EndsWithTwoAndTheErrorAsTheLastLineWhenTheRunEndsEarly)

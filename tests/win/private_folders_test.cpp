@@ -49,6 +49,13 @@ bool owned_by_administrators_where_wine_says_the_user(LeftoverFolder folder)
     return may_sweep(folder);
 }
 
+bool left_by_us_where_wine_says_the_user(LeftoverFolder folder)
+{
+    if (folder.owner == win32::account_sid())
+        folder.owner = "S-1-5-32-544";
+    return is_left_by_us(folder);
+}
+
 void sweep(const std::string& root, bool as_administrators)
 {
     const auto handle = app::open_folder(widen(root));
@@ -121,6 +128,46 @@ TEST(LeftoverSweep, PassesByTheFolderOfARunningInstance)
     held.reset();  // the instance has ended without removing it
     sweep(scratch.path(), true);
     EXPECT_FALSE(present(scratch.path() + "\\" + name));
+}
+
+// What a run made for the installers is noted in its folder: read, and forgotten, only where an
+// instance that has ended left it, in a folder of ours; one that still holds a note is not swept,
+// and goes once the note is forgotten.
+TEST(LeftoverSweep, ReadsAndForgetsNotesOnlyInFoldersEndedInstancesLeft)
+{
+    const Scratch scratch;
+    const std::string path = scratch.path();
+    const auto root = app::open_folder(widen(path));
+    const std::string ended = path + "\\Vexmoor-" + narrow(app::new_guid());
+    make_folder(ended);
+    make_file(ended + "\\setup.exe");
+    make_file(ended + "\\made-legacy-edge-file", "");
+    const std::string running_name = "Vexmoor-" + narrow(app::new_guid());
+    auto running = app::create_private_folder(root.get(), widen(running_name));
+    ASSERT_TRUE(running);
+    make_file(path + "\\" + running_name + "\\made-legacy-edge-folder", "");
+    const std::string planted = path + "\\Vexmoor-" + narrow(app::new_guid());
+    make_folder(planted);
+    make_file(planted + "\\made-legacy-edge-folder", "");
+    make_file(planted + "\\canary.txt");
+    const auto notes = [&] {
+        return app::notes_left(root.get(), widen(path), left_by_us_where_wine_says_the_user);
+    };
+
+    EXPECT_EQ(app::notes_left(root.get(), widen(path)), std::vector<Made>{}) << "Wine's owner is no one the rule trusts";
+    EXPECT_EQ(notes(), std::vector<Made>{Made::legacy_file});
+    sweep(path, true);
+    EXPECT_TRUE(present(ended + "\\made-legacy-edge-file"));
+
+    app::forget_notes_left(root.get(), widen(path), Made::legacy_file, left_by_us_where_wine_says_the_user);
+    EXPECT_FALSE(present(ended + "\\made-legacy-edge-file"));
+    EXPECT_EQ(notes(), std::vector<Made>{});
+    sweep(path, true);
+    EXPECT_FALSE(present(ended));
+    EXPECT_TRUE(present(planted + "\\made-legacy-edge-folder"));
+
+    running.reset();  // the instance has ended without forgetting its note
+    EXPECT_EQ(notes(), std::vector<Made>{Made::legacy_folder});
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The resource folder under the prefix's ProgramData: what it takes in, and how it goes.
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/program_data/resource_folder.h"
+#include "platform/win32/account.h"
 #include "platform/win32/unicode.h"
 #include "tests/win/support.h"
 
@@ -173,6 +176,56 @@ TEST(ResourceFolder, LeavesACopyInUseAndItsFolderWithNothingForTheNextRestart)
     // here; on Windows, Administrators own it and the sweep takes it (LeftoverSweep.*).
     DeleteFileW(widen(copy).c_str());
     RemoveDirectoryW(widen(folder_of(copy)).c_str());
+}
+
+// Wine reads the folders this test makes as the token user's, whom the rule never trusts; on
+// Windows, Administrators own them.
+bool left_by_us_where_wine_says_the_user(LeftoverFolder folder)
+{
+    if (folder.owner == win32::account_sid())
+        folder.owner = "S-1-5-32-544";
+    return is_left_by_us(folder);
+}
+
+bool holds(const std::vector<Made>& notes, Made what)
+{
+    return std::find(notes.begin(), notes.end(), what) != notes.end();
+}
+
+// A note is made in the instance's own folder, which no other instance reads while it runs, and
+// goes when it is forgotten; one left when the instance ends (its part could not go) keeps the
+// folder for the next instance, which reads it, forgets it, and then sweeps the folder.
+TEST(ResourceFolder, KeepsNotesForTheNextInstanceOnlyOnceItHasEnded)
+{
+    const Scratch scratch;
+    const std::string installer = scratch.file("setup.exe", "installer");
+    std::string left;
+    {
+        app::ResourceFolder first(left_by_us_where_wine_says_the_user);
+        first.note(Made::legacy_file);
+        first.note(Made::legacy_file);
+        app::ResourceFolder beside(left_by_us_where_wine_says_the_user);
+        EXPECT_FALSE(holds(beside.left_by_ended_runs(), Made::legacy_file));
+
+        first.forget(Made::legacy_file);
+        first.note(Made::legacy_folder);
+        const auto copy = first.copy_in(installer, "setup.exe");
+        ASSERT_TRUE(copy);
+        left = folder_of(*copy);
+        EXPECT_FALSE(present(left + "\\made-legacy-edge-file"));
+        EXPECT_TRUE(present(left + "\\made-legacy-edge-folder"));
+    }
+    EXPECT_TRUE(present(left + "\\made-legacy-edge-folder"));
+    EXPECT_FALSE(present(left + "\\setup.exe"));
+
+    app::ResourceFolder next(left_by_us_where_wine_says_the_user);
+    EXPECT_TRUE(holds(next.left_by_ended_runs(), Made::legacy_folder));
+    next.forget(Made::legacy_folder);
+    EXPECT_FALSE(present(left + "\\made-legacy-edge-folder"));
+    EXPECT_FALSE(holds(next.left_by_ended_runs(), Made::legacy_folder));
+    next.note(Made::legacy_file);
+    EXPECT_FALSE(present(left));
+    next.forget(Made::legacy_file);
 }
 
 }  // namespace
