@@ -4,6 +4,7 @@
 // Administrators shows what the sweep does with the rest.
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,7 @@ TEST(LeftoverSweep, ReadsAndForgetsNotesOnlyInFoldersEndedInstancesLeft)
     make_folder(ended);
     make_file(ended + "\\setup.exe");
     make_file(ended + "\\made-legacy-edge-file", "");
+    make_file(ended + "\\made-legacy-edge-folder", "");
     const std::string running_name = "Vexmoor-" + narrow(app::new_guid());
     auto running = app::create_private_folder(root.get(), widen(running_name));
     ASSERT_TRUE(running);
@@ -155,12 +157,15 @@ TEST(LeftoverSweep, ReadsAndForgetsNotesOnlyInFoldersEndedInstancesLeft)
     };
 
     EXPECT_EQ(app::notes_left(root.get(), widen(path)), std::vector<Made>{}) << "Wine's owner is no one the rule trusts";
-    EXPECT_EQ(notes(), std::vector<Made>{Made::legacy_file});
+    const auto first_notes = notes();
+    EXPECT_EQ(std::set<Made>(first_notes.begin(), first_notes.end()), (std::set<Made>{Made::legacy_folder, Made::legacy_file}));
     sweep(path, true);
     EXPECT_TRUE(present(ended + "\\made-legacy-edge-file"));
 
     app::forget_notes_left(root.get(), widen(path), Made::legacy_file, left_by_us_where_wine_says_the_user);
     EXPECT_FALSE(present(ended + "\\made-legacy-edge-file"));
+    EXPECT_EQ(notes(), std::vector<Made>{Made::legacy_folder});
+    app::forget_notes_left(root.get(), widen(path), Made::legacy_folder, left_by_us_where_wine_says_the_user);
     EXPECT_EQ(notes(), std::vector<Made>{});
     sweep(path, true);
     EXPECT_FALSE(present(ended));

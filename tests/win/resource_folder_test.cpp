@@ -220,12 +220,17 @@ TEST(ResourceFolder, KeepsNotesForTheNextInstanceOnlyOnceItHasEnded)
 
     app::ResourceFolder next(left_by_us_where_wine_says_the_user);
     EXPECT_TRUE(holds(next.left_by_ended_runs(), Made::legacy_folder));
+    next.note(Made::legacy_file);
+    EXPECT_TRUE(present(left + "\\made-legacy-edge-folder")) << "swept before the note was done with";
     next.forget(Made::legacy_folder);
     EXPECT_FALSE(present(left + "\\made-legacy-edge-folder"));
     EXPECT_FALSE(holds(next.left_by_ended_runs(), Made::legacy_folder));
-    next.note(Made::legacy_file);
-    EXPECT_FALSE(present(left));
     next.forget(Made::legacy_file);
+
+    app::ResourceFolder last(left_by_us_where_wine_says_the_user);
+    last.note(Made::legacy_file);
+    EXPECT_FALSE(present(left));
+    last.forget(Made::legacy_file);
 }
 
 }  // namespace
