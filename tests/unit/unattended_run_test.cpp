@@ -11,6 +11,7 @@
 
 #include "app/unattended/unattended_run.h"
 #include "platform/run_error.h"
+#include "platform/text.h"
 #include "removal/remove_edge.h"
 #include "removal/finding.h"
 #include "removal/stages.h"
@@ -300,8 +301,19 @@ private:
     bool open_ = false;
 };
 
-// The run's thread writes a line while the limit's thread ends the log: whichever begins first,
-// the limit's line comes last, in the file and at the caller alike, and names the line before it.
+// The limit's line as the last of text: it must name the line before it.
+void expect_limit_line_last(const std::string& text)
+{
+    const std::string prefix = "Stopped at the step after: ";
+    const auto lines = split_crlf(text);
+    ASSERT_GE(lines.size(), 3u) << text;
+    const std::string& last = lines[lines.size() - 2];
+    ASSERT_TRUE(last.starts_with(prefix)) << text;
+    EXPECT_EQ(last.substr(prefix.size()), lines[lines.size() - 3]) << text;
+}
+
+// The run's thread writes while the limit's thread ends the log: whichever begins first, the
+// limit's line comes last, in the file and at the caller alike, and names the line before it.
 TEST(PlainTextLog, KeepsTheLimitsLineLastWhenARunLineRacesIt)
 {
     std::string file;
@@ -317,7 +329,11 @@ TEST(PlainTextLog, KeepsTheLimitsLineLastWhenARunLineRacesIt)
                          caller += text;
                      });
     log.write_line("Removing Edge");
-    std::thread run([&] { log.append("Removing WebView\n", ""); });
+    // The next line follows at once, and may take the lock before the limit does.
+    std::thread run([&] {
+        log.append("Removing WebView\n", "");
+        log.append("Removing Appx Packages\n", "");
+    });
     in_the_file.wait();
 
     std::thread limit([&] {
@@ -331,9 +347,8 @@ TEST(PlainTextLog, KeepsTheLimitsLineLastWhenARunLineRacesIt)
     limit.join();
     log.write_line("after the limit");
 
-    const std::string end = "Removing WebView\r\nStopped at the step after: Removing WebView\r\n";
-    EXPECT_TRUE(file.ends_with(end)) << file;
-    EXPECT_TRUE(caller.ends_with(end)) << caller;
+    expect_limit_line_last(file);
+    EXPECT_EQ(caller, file);
 }
 
 // A caller that never takes a run line (a console in selection mode, a pipe nobody reads) holds

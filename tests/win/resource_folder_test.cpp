@@ -121,7 +121,7 @@ TEST(ResourceFolder, PassesByAnInstallerHeldSharingNothing)
 // A user who can read the installer can also lock a range of its bytes, past what a first look at
 // its start reads, where Windows then fails the copy's read: no lock over all of it can be had, so
 // it is passed by before anything is read (Wine lets reads through such a lock, but not another
-// lock); let go, it is copied whole.
+// lock); let go, or only shared, it is copied whole.
 TEST(ResourceFolder, PassesByAnInstallerARangeOfWhichIsLocked)
 {
     const Scratch scratch;
@@ -140,8 +140,11 @@ TEST(ResourceFolder, PassesByAnInstallerARangeOfWhichIsLocked)
 
     EXPECT_EQ(folder.copy_in(installer, "setup.exe"), std::nullopt);
     UnlockFileEx(held, 0, 4096, 0, &past_first_piece);
-    CloseHandle(held);
+    // Another reader's shared lock keeps nobody from reading, nor the copy from being made.
+    ASSERT_TRUE(LockFileEx(held, LOCKFILE_FAIL_IMMEDIATELY, 0, 4096, 0, &past_first_piece));
     const auto copy = folder.copy_in(installer, "setup.exe");
+    UnlockFileEx(held, 0, 4096, 0, &past_first_piece);
+    CloseHandle(held);
     ASSERT_TRUE(copy);
     EXPECT_EQ(contents_of(*copy), bytes);
 }
@@ -197,6 +200,12 @@ bool holds(const std::vector<Made>& notes, Made what)
 // folder for the next instance, which reads it, forgets it, and then sweeps the folder.
 TEST(ResourceFolder, KeepsNotesForTheNextInstanceOnlyOnceItHasEnded)
 {
+    {
+        // What a run of this test that was killed half-way left in the shared prefix.
+        app::ResourceFolder earlier(left_by_us_where_wine_says_the_user);
+        earlier.forget(Made::legacy_folder);
+        earlier.forget(Made::legacy_file);
+    }
     const Scratch scratch;
     const std::string installer = scratch.file("setup.exe", "installer");
     std::string left;
