@@ -11,6 +11,9 @@ std::string join_path(std::string_view folder, std::string_view name);
 
 // Whether path lies inside folder, at any depth: folder's path, then a backslash. Both as
 // one walk spelled them, so letter case counts.
-bool is_below(std::string_view path, std::string_view folder);
+inline bool is_below(std::string_view path, std::string_view folder)
+{
+    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '\\';
+}
 
 }  // namespace vexmoor

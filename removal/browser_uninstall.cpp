@@ -1,9 +1,6 @@
 // The browser, its updater, the updater's data and the WebView runtime, through the Edge
 // installers the PC holds, in uninstall mode. Success is judged only by whether the installed
 // files are gone.
-#include <algorithm>
-#include <functional>
-
 #include "platform/run_error.h"
 #include "removal/log_entry.h"
 #include "removal/msi_uninstall.h"
@@ -21,8 +18,9 @@ namespace {
 // installer then decides as it would have.
 //
 // A run that ends without unwinding (the time limit, a shutdown, a crash) cannot remove what it
-// made, so each part is noted in the program's private folder once made and forgotten once
-// gone: the next run removes what an ended run noted before anything else, and only that.
+// made, so each part is noted in the program's private folder once made and forgotten once gone:
+// the next run takes over what an ended run noted and removes it before anything else, and only
+// that.
 class LegacyEdgeFile {
 public:
     LegacyEdgeFile(System& system, MadeRecord& record) : system_(system), record_(record)
@@ -46,8 +44,8 @@ public:
                 record_.forget(Made::legacy_folder);
             }
         } catch (const std::exception&) {
-            // What cannot go stays (the folder, when something else put files in it meanwhile):
-            // the stage's end is no place to end the run.
+            // What cannot go stays (the folder, when something else put files in it meanwhile),
+            // noted for a later run: the stage's end is no place to end the run.
         }
     }
 
@@ -57,48 +55,56 @@ public:
         if (tried_)
             return;
         tried_ = true;
-        made_folder_ = make(Made::legacy_folder, [this] { system_.create_folder(legacy_edge_folder); });
-        made_file_ = make(Made::legacy_file, [this] { system_.create_empty_file(legacy_edge_file); });
+        if (!made_folder_)
+            made_folder_ = make(Made::legacy_folder);
+        if (!made_file_)
+            made_file_ = make(Made::legacy_file);
     }
 
 private:
-    // Made, then noted: a note never names what stood there before. One that cannot be noted
-    // leaves the part to this run alone, as before there were notes.
-    bool make(Made what, const std::function<void()>& create)
+    // Made, then noted: a note never names what stood there before.
+    bool make(Made what)
     {
         try {
-            create();
+            if (what == Made::legacy_folder)
+                system_.create_folder(legacy_edge_folder);
+            else
+                system_.create_empty_file(legacy_edge_file);
         } catch (const RunError&) {
             return false;
         }
-        try {
-            record_.note(what);
-        } catch (const RunError&) {
-        }
+        record_.note(what);
         return true;
     }
 
-    // The file first, then the folder, which then holds nothing of a run's. A note goes once its
-    // part is gone or is no longer only what a run made (a folder that holds another's files
-    // now); a file that cannot go now keeps its note, and its folder's, for a later run.
+    // The file first, then the folder, which then holds nothing of a run's. A file that cannot go
+    // now (some program holds it) is this run's from here on, and its folder with it: noted anew,
+    // they go when the stage ends, or stay noted for a later run. A folder that cannot go holds
+    // another's files now, and stays theirs.
     void remove_what_ended_runs_left()
     {
-        const auto left = record_.left_by_ended_runs();
-        const auto noted = [&](Made what) { return std::find(left.begin(), left.end(), what) != left.end(); };
-        if (noted(Made::legacy_file)) {
+        bool file_noted = false;
+        bool folder_noted = false;
+        for (const Made what : record_.take_left_by_ended_runs())
+            (what == Made::legacy_file ? file_noted : folder_noted) = true;
+        if (file_noted) {
             try {
                 system_.remove_plain_file(legacy_edge_file);
             } catch (const RunError&) {
+                made_file_ = true;
+                record_.note(Made::legacy_file);
+                if (folder_noted) {
+                    made_folder_ = true;
+                    record_.note(Made::legacy_folder);
+                }
                 return;
             }
-            record_.forget(Made::legacy_file);
         }
-        if (noted(Made::legacy_folder)) {
+        if (folder_noted) {
             try {
                 system_.remove_empty_folder(legacy_edge_folder);
             } catch (const RunError&) {
             }
-            record_.forget(Made::legacy_folder);
         }
     }
 

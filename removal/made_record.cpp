@@ -5,7 +5,7 @@ namespace {
 
 class NothingRecorded final : public MadeRecord {
 public:
-    std::vector<Made> left_by_ended_runs() override { return {}; }
+    std::vector<Made> take_left_by_ended_runs() override { return {}; }
     void note(Made) override {}
     void forget(Made) override {}
 };

@@ -11,15 +11,18 @@ enum class Made { legacy_folder, legacy_file };
 
 class MadeRecord {
 public:
-    virtual ~MadeRecord() = default;
-    // What runs that have ended noted and did not forget; what a running one noted is its own.
+    // What runs that have ended noted and did not forget, taken from them: their notes go, and
+    // what the taker cannot remove now it notes as its own. What a running one noted is its own.
     // Never fails: a note that cannot be read is none.
-    virtual std::vector<Made> left_by_ended_runs() = 0;
-    // This run made what. Throws RunError when it cannot be noted.
+    virtual std::vector<Made> take_left_by_ended_runs() = 0;
+    // This run made what, or took it over. Never fails: a note that cannot be made leaves the
+    // part to this run alone, as before there were notes.
     virtual void note(Made what) = 0;
-    // what is gone, or no longer only what a run made: every note of it goes, this run's and
-    // those ended runs left. Never fails.
+    // This run's note of what goes: it is gone. Never fails.
     virtual void forget(Made what) = 0;
+
+protected:
+    ~MadeRecord() = default;
 };
 
 // A record that holds nothing and notes nothing, for a caller that keeps none.

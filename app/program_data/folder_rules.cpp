@@ -1,6 +1,5 @@
 #include "app/program_data/folder_rules.h"
 
-#include <algorithm>
 #include <set>
 #include <string>
 
@@ -51,7 +50,7 @@ std::optional<Made> noted_in(std::string_view name)
     return std::nullopt;
 }
 
-bool is_left_by_us(const LeftoverFolder& folder)
+bool may_sweep(const LeftoverFolder& folder)
 {
     if (!is_resource_folder_name(folder.name) || folder.shape != Shape::plain_folder ||
         !is_trusted_owner(folder.owner))
@@ -66,17 +65,6 @@ bool is_left_by_us(const LeftoverFolder& folder)
             return false;
     }
     return true;
-}
-
-bool holds_notes(const LeftoverFolder& folder)
-{
-    return std::any_of(folder.entries.begin(), folder.entries.end(),
-                       [](const SeenEntry& entry) { return noted_in(entry.name).has_value(); });
-}
-
-bool may_sweep(const LeftoverFolder& folder)
-{
-    return is_left_by_us(folder) && !holds_notes(folder);
 }
 
 }  // namespace vexmoor

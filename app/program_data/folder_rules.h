@@ -45,13 +45,8 @@ std::optional<Made> noted_in(std::string_view name);
 
 // True for a resource folder that an instance of ours left: named as ours, a plain folder owned
 // by Administrators or SYSTEM, holding nothing but copies of the installers (plain files
-// setup.exe and webview-setup.exe) and notes (plain files), each once, or nothing.
-bool is_left_by_us(const LeftoverFolder& folder);
-
-bool holds_notes(const LeftoverFolder& folder);
-
-// True for one that is left by us and holds no note: a note stays for the next run, which removes
-// the part it names before anything else, and then forgets it.
+// setup.exe and webview-setup.exe) and notes (plain files), each once, or nothing. Its notes are
+// read only then: no standard user can have put one there.
 bool may_sweep(const LeftoverFolder& folder);
 
 }  // namespace vexmoor

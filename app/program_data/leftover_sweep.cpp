@@ -1,6 +1,6 @@
 #include "app/program_data/leftover_sweep.h"
 
-#include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -27,141 +27,86 @@ std::optional<Shape> checked_shape(const win32::Listed& listed, const win32::Fac
     return by_handle;
 }
 
-// A leftover folder, held, and what it and its listing show.
-struct HeldLeftover {
-    win32::UniqueHandle folder;
-    std::string shown;
-    LeftoverFolder seen;
-    std::vector<win32::Listed> inside;
-};
+// Which parts the notes of the folders swept named.
+using Noted = std::array<bool, 2>;
 
-// The folder listed in root, held: nothing when a running instance holds it, or what it is
-// changed after the listing.
-std::optional<HeldLeftover> hold_leftover(HANDLE root, const win32::Listed& listed, const std::wstring& path)
+void sweep_folder(HANDLE root, const win32::Listed& listed, const std::wstring& path,
+                  const std::function<bool(const LeftoverFolder&)>& may_go, Noted& noted)
 {
     // Asking for DELETE fails while a running instance holds the folder. Held without delete
     // sharing, it cannot be renamed or swapped for a link; without write sharing, nobody who has
     // it open for writing (to make it a mount point, say) lets this through, and nobody can
     // open it so meanwhile.
-    HeldLeftover held;
-    held.folder = win32::open_in_folder(root, listed.name, DELETE | READ_CONTROL | held_access, FILE_SHARE_READ);
-    if (!held.folder)
-        return std::nullopt;
-    const auto facts = win32::facts_of(held.folder.get());
+    const auto folder =
+        win32::open_in_folder(root, listed.name, DELETE | READ_CONTROL | held_access, FILE_SHARE_READ);
+    if (!folder)
+        return;
+    const auto facts = win32::facts_of(folder.get());
     const auto shape = facts ? checked_shape(listed, *facts) : std::nullopt;
     if (!shape)
-        return std::nullopt;
-    held.shown = win32::narrow(path);
-    held.seen = {win32::narrow(listed.name), *shape, win32::owner_of(held.folder.get()).value_or(""), {}};
-    if (held.seen.shape == Shape::plain_folder) {
-        try {
-            held.inside = win32::list_open_folder(held.folder.get(), held.shown);
-        } catch (const RunError&) {
-            return std::nullopt;
-        }
-        for (const auto& entry : held.inside)
-            held.seen.entries.push_back({win32::narrow(entry.name), shape_of(entry.attributes)});
-    }
-    return held;
-}
-
-// Deletes the entry of held as its listing named it, opened in the folder as itself and checked
-// to be a plain file. Throws RunError when it cannot; false, with nothing done, for anything else
-// there now.
-bool delete_plain_file_in(const HeldLeftover& held, const win32::Listed& entry)
-{
-    const auto file = win32::open_in_folder(held.folder.get(), entry.name, DELETE | FILE_READ_ATTRIBUTES);
-    const auto file_facts = file ? win32::facts_of(file.get()) : std::nullopt;
-    if (!file_facts || checked_shape(entry, *file_facts) != Shape::plain_file)
-        return false;
-    win32::delete_through(held.shown + "\\" + win32::narrow(entry.name), file.get());
-    return true;
-}
-
-void sweep_folder(HANDLE root, const win32::Listed& listed, const std::wstring& path,
-                  const std::function<bool(const LeftoverFolder&)>& may_go)
-{
-    const auto held = hold_leftover(root, listed, path);
-    if (!held || !may_go(held->seen))
         return;
+    const std::string shown = win32::narrow(path);
+    LeftoverFolder seen{win32::narrow(listed.name), *shape, win32::owner_of(folder.get()).value_or(""), {}};
+    std::vector<win32::Listed> inside;
+    if (seen.shape == Shape::plain_folder) {
+        try {
+            inside = win32::list_open_folder(folder.get(), shown);
+        } catch (const RunError&) {
+            return;
+        }
+        for (const auto& entry : inside)
+            seen.entries.push_back({win32::narrow(entry.name), shape_of(entry.attributes)});
+    }
+    if (!may_go(seen))
+        return;
+    for (const auto& entry : seen.entries) {
+        if (const auto what = noted_in(entry.name))
+            noted[static_cast<std::size_t>(*what)] = true;
+    }
     try {
-        // The installer copies, by the names the listing gave, opened in this folder as themselves.
-        for (const auto& entry : held->inside) {
-            if (!delete_plain_file_in(*held, entry))
-                return;
+        // The notes, then the installer copies, by the names the listing gave, opened in this
+        // folder as themselves: the notes go even where a copy an installer runs from stays.
+        for (const bool notes : {true, false}) {
+            for (const auto& entry : inside) {
+                if (noted_in(win32::narrow(entry.name)).has_value() != notes)
+                    continue;
+                const auto file = win32::open_in_folder(folder.get(), entry.name, DELETE | FILE_READ_ATTRIBUTES);
+                const auto file_facts = file ? win32::facts_of(file.get()) : std::nullopt;
+                if (!file_facts || checked_shape(entry, *file_facts) != Shape::plain_file)
+                    return;
+                win32::delete_through(shown + "\\" + win32::narrow(entry.name), file.get());
+            }
         }
         // Only an empty folder can go, so the installer's handle is closed by now.
-        win32::delete_through(held->shown, held->folder.get());
+        win32::delete_through(shown, folder.get());
     } catch (const RunError&) {
         // In use, or refused: it stays for a later sweep.
     }
 }
 
-// Each of root's entries named as a resource folder, held, that left_by_us agrees with.
-void for_each_left_by_us(HANDLE root, const std::wstring& path,
-                         const std::function<bool(const LeftoverFolder&)>& left_by_us,
-                         const std::function<void(const HeldLeftover&)>& act)
-{
-    std::vector<win32::Listed> entries;
-    try {
-        entries = win32::list_open_folder(root, win32::narrow(path));
-    } catch (const RunError&) {
-        return;
-    }
-    for (const auto& entry : entries) {
-        if (!is_resource_folder_name(win32::narrow(entry.name)))
-            continue;
-        const auto held = hold_leftover(root, entry, win32::child_path(path, entry.name));
-        if (held && left_by_us(held->seen))
-            act(*held);
-    }
-}
-
 }  // namespace
 
-void sweep_leftover_resource_folders(HANDLE root, const std::wstring& path,
-                                     const std::function<bool(const LeftoverFolder&)>& may_go)
+std::vector<Made> sweep_leftover_resource_folders(HANDLE root, const std::wstring& path,
+                                                  const std::function<bool(const LeftoverFolder&)>& may_go)
 {
     std::vector<win32::Listed> entries;
     try {
         entries = win32::list_open_folder(root, win32::narrow(path));
     } catch (const RunError&) {
-        return;
+        return {};
     }
+    Noted noted{};
     for (const auto& entry : entries) {
         if (is_resource_folder_name(win32::narrow(entry.name)))
-            sweep_folder(root, entry, win32::child_path(path, entry.name), may_go);
+            sweep_folder(root, entry, win32::child_path(path, entry.name), may_go, noted);
     }
-}
-
-std::vector<Made> notes_left(HANDLE root, const std::wstring& path,
-                             const std::function<bool(const LeftoverFolder&)>& left_by_us)
-{
-    std::vector<Made> noted;
-    for_each_left_by_us(root, path, left_by_us, [&](const HeldLeftover& held) {
-        for (const auto& entry : held.seen.entries) {
-            const auto what = noted_in(entry.name);
-            if (what && std::find(noted.begin(), noted.end(), *what) == noted.end())
-                noted.push_back(*what);
-        }
-    });
-    return noted;
-}
-
-void forget_notes_left(HANDLE root, const std::wstring& path, Made what,
-                       const std::function<bool(const LeftoverFolder&)>& left_by_us)
-{
-    for_each_left_by_us(root, path, left_by_us, [&](const HeldLeftover& held) {
-        for (const auto& entry : held.inside) {
-            if (noted_in(win32::narrow(entry.name)) != what)
-                continue;
-            try {
-                delete_plain_file_in(held, entry);
-            } catch (const RunError&) {
-                // It stays, and the next run does what it says once more: what it names is gone.
-            }
-        }
-    });
+    Made parts[2];
+    std::size_t count = 0;
+    for (const Made what : {Made::legacy_folder, Made::legacy_file}) {
+        if (noted[static_cast<std::size_t>(what)])
+            parts[count++] = what;
+    }
+    return std::vector<Made>(parts, parts + count);
 }
 
 }  // namespace vexmoor::app

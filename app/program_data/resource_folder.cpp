@@ -27,7 +27,7 @@ namespace {
 }
 
 // Reads from where the file open on file stands.
-ReadSome reads_of(HANDLE file)
+auto reads_of(HANDLE file)
 {
     return [file](char* piece, std::size_t size) -> std::optional<std::size_t> {
         DWORD count = 0;
@@ -122,10 +122,6 @@ void ResourceFolder::make()
 {
     const std::wstring root_path = program_data();
     const auto root = open_folder(root_path);
-    // Here rather than at start-up, which stays as fast as it can be. A folder that still holds
-    // a note keeps it for the next run.
-    sweep_leftover_resource_folders(root.get(), root_path,
-                                    [this](const LeftoverFolder& left) { return left_by_us_(left) && !holds_notes(left); });
     const std::wstring name = L"Vexmoor-" + new_guid();
     const std::wstring folder = win32::child_path(root_path, name);
     held_ = create_private_folder(root.get(), name);
@@ -187,11 +183,12 @@ std::optional<std::string> ResourceFolder::copy_in(const std::string& installer,
     return shown;
 }
 
-std::vector<Made> ResourceFolder::left_by_ended_runs()
+std::vector<Made> ResourceFolder::take_left_by_ended_runs()
 {
+    // Here rather than at start-up, which stays as fast as it can be.
     try {
         const std::wstring root_path = program_data();
-        return notes_left(open_folder(root_path).get(), root_path, left_by_us_);
+        return sweep_leftover_resource_folders(open_folder(root_path).get(), root_path, may_sweep_);
     } catch (const RunError&) {
         return {};
     }
@@ -199,30 +196,27 @@ std::vector<Made> ResourceFolder::left_by_ended_runs()
 
 void ResourceFolder::note(Made what)
 {
-    if (folder_.empty())
-        make();
-    const std::wstring name = win32::widen(note_name(what));
-    const auto made =
-        win32::create_in_folder(held_.get(), name, win32::NewEntry::file, FILE_READ_ATTRIBUTES, win32::share_all);
-    if (!made && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
-        fail("Could not note " + win32::narrow(win32::child_path(folder_, name)), GetLastError());
+    try {
+        if (folder_.empty())
+            make();
+    } catch (const RunError&) {
+        return;
+    }
+    // One there already is the same note.
+    win32::create_in_folder(held_.get(), win32::widen(note_name(what)), win32::NewEntry::file, FILE_READ_ATTRIBUTES,
+                            win32::share_all);
 }
 
 void ResourceFolder::forget(Made what)
 {
-    const std::wstring name = win32::widen(note_name(what));
-    if (!folder_.empty()) {
-        if (const auto own = win32::open_in_folder(held_.get(), name, DELETE | FILE_READ_ATTRIBUTES)) {
-            try {
-                win32::delete_through(win32::narrow(win32::child_path(folder_, name)), own.get());
-            } catch (const RunError&) {
-            }
+    if (folder_.empty())
+        return;
+    const char* name = note_name(what);
+    if (const auto own = win32::open_in_folder(held_.get(), win32::widen(name), DELETE | FILE_READ_ATTRIBUTES)) {
+        try {
+            win32::delete_through(name, own.get());
+        } catch (const RunError&) {
         }
-    }
-    try {
-        const std::wstring root_path = program_data();
-        forget_notes_left(open_folder(root_path).get(), root_path, what, left_by_us_);
-    } catch (const RunError&) {
     }
 }
 

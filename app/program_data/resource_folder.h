@@ -20,13 +20,13 @@ namespace vexmoor::app {
 // no other one reads them; left behind by one that could not end normally, the next run does.
 class ResourceFolder final : public MadeRecord {
 public:
-    // left_by_us: the rule for the folders earlier instances left (folder_rules.h); tests put
+    // may_sweep: the rule for the folders earlier instances left (folder_rules.h); tests put
     // another in its place where Wine cannot show an owner.
-    explicit ResourceFolder(std::function<bool(const LeftoverFolder&)> left_by_us = is_left_by_us)
-        : left_by_us_(std::move(left_by_us))
+    explicit ResourceFolder(std::function<bool(const LeftoverFolder&)> may_sweep = vexmoor::may_sweep)
+        : may_sweep_(std::move(may_sweep))
     {
     }
-    ~ResourceFolder() override { remove(); }
+    ~ResourceFolder() { remove(); }
     ResourceFolder(const ResourceFolder&) = delete;
     ResourceFolder& operator=(const ResourceFolder&) = delete;
 
@@ -38,14 +38,9 @@ public:
     // nothing, and nothing is made. While it is compared and copied, a shared lock over all of it
     // keeps anyone from locking a range of it: one whose lock cannot be had at once (a user's
     // program locks a range already), or that any read fails on, gives nothing, and what was
-    // copied of it goes. The first copy makes the folder, after the folders that
-    // earlier instances left (a crash, the power cut, an installer still running at their end)
-    // are swept: only folders named as this program names them, owned by Administrators or
-    // SYSTEM, holding nothing but installer copies, that no running instance holds (see
-    // leftover_sweep.h). A copy that
-    // holds the same bytes already is left as it is: an installer started from it in an earlier
-    // run may still be running. Throws RunError when the folder or the copy cannot be made or
-    // written.
+    // copied of it goes. The first copy makes the folder. A copy that holds the same bytes
+    // already is left as it is: an installer started from it in an earlier run may still be
+    // running. Throws RunError when the folder or the copy cannot be made or written.
     std::optional<std::string> copy_in(const std::string& installer, const std::string& name);
 
     // Removes the copies and the folder through the folder's handle. A copy an installer still
@@ -54,19 +49,20 @@ public:
     // So does a note that was not forgotten, for the next run. Nothing when there is no folder.
     void remove();
 
-    // The notes in the folders earlier instances left under ProgramData (as the sweep holds
-    // them, so that a running instance's are passed by), each part once.
-    std::vector<Made> left_by_ended_runs() override;
-    // A note in this folder, made (with the folder) if there is none; throws RunError when it
-    // cannot be made.
+    // Sweeps the folders that earlier instances left under ProgramData (a crash, the power cut,
+    // the time limit, an installer still running at their end): only folders named as this
+    // program names them, owned by Administrators or SYSTEM, holding nothing but installer copies
+    // and notes, that no running instance holds (see leftover_sweep.h). Gives what their notes
+    // named. A run does this first, before it makes anything.
+    std::vector<Made> take_left_by_ended_runs() override;
+    // A note in this folder, made (with the folder) if there is none.
     void note(Made what) override;
-    // The notes of what, in this folder and in those earlier instances left.
     void forget(Made what) override;
 
 private:
     void make();
 
-    std::function<bool(const LeftoverFolder&)> left_by_us_;
+    std::function<bool(const LeftoverFolder&)> may_sweep_;
 
     std::wstring folder_;
     // The folder, held from its making as private_folders.h says, so that another instance's

@@ -66,14 +66,14 @@ int run_logged(const Switches& switches, std::string_view doing, bool default_lo
     const auto system = make_win32_system();
     // A log that stops being writable part-way leaves the run to go on: the exit code and the
     // console still tell how it went.
-    PlainTextLog::Write to_file;
-    if (log_file.file) {
-        to_file = [&](std::string_view text) {
-            DWORD written = 0;
-            WriteFile(log_file.file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        };
-    }
-    PlainTextLog log(to_file, [](std::string_view text) { write_to_caller(text); });
+    PlainTextLog log(
+        [&](std::string_view text) {
+            if (log_file.file) {
+                DWORD written = 0;
+                WriteFile(log_file.file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+            }
+        },
+        write_to_caller);
     return body(*system, log);
 }
 

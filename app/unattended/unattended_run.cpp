@@ -17,19 +17,8 @@ namespace vexmoor {
 
 void PlainTextLog::WriteLock::lock()
 {
-    while (taken_.exchange(true, std::memory_order_acquire))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-bool PlainTextLog::WriteLock::try_lock_for(std::chrono::milliseconds wait)
-{
-    const auto until = std::chrono::steady_clock::now() + wait;
-    while (taken_.exchange(true, std::memory_order_acquire)) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    while (!try_lock())
+        std::this_thread::yield();
 }
 
 void PlainTextLog::append(std::string_view text, std::string_view)
@@ -84,11 +73,14 @@ std::string PlainTextLog::last_line() const
     return line;
 }
 
-void PlainTextLog::end_with(const std::function<std::string(std::string_view last_line)>& line_after,
-                            std::chrono::milliseconds wait)
+void PlainTextLog::end_with(std::string (*line_after)(std::string_view last_line), int waits,
+                            const std::function<void()>& wait_a_while)
 {
-    std::unique_lock held(lock_, std::defer_lock);
-    held.try_lock_for(wait);
+    std::unique_lock held(lock_, std::try_to_lock);
+    for (int waited = 0; !held && waited < waits; ++waited) {
+        wait_a_while();
+        held.try_lock();
+    }
     if (ended_.exchange(true))
         return;
     const std::string line = line_after(last_line()) + "\r\n";
@@ -131,9 +123,9 @@ int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts, st
     return found.left.empty() ? exit_code::success : exit_code::step_failed;
 }
 
-// How long the time limit's line waits for a line under way: well within its last words' time, so
-// that the line reaches the log file even when what holds that one up holds on.
-constexpr std::chrono::milliseconds limit_line_wait = std::chrono::seconds(last_words_seconds) / 2;
+// How many seconds the time limit's line waits for a line under way: well within its last words'
+// time, so that the line reaches the log file even when what holds that one up holds on.
+constexpr int limit_line_waits = last_words_seconds / 2;
 
 // Held for the whole of an unattended run or look: whatever keeps it waiting, the process ends.
 // Nothing when the limit cannot be kept, the reason then the log's last line: an unattended run
@@ -141,9 +133,9 @@ constexpr std::chrono::milliseconds limit_line_wait = std::chrono::seconds(last_
 std::unique_ptr<TimeLimit> limit_unattended_time(System& system, PlainTextLog& log)
 {
     try {
-        return system.limit_time(unattended_time_limit_seconds, exit_code::ended_early, [&log] {
+        return system.limit_time(unattended_time_limit_seconds, exit_code::ended_early, [&system, &log] {
             try {
-                log.end_with(past_time_limit_line, limit_line_wait);
+                log.end_with(past_time_limit_line, limit_line_waits, [&system] { system.pause(1); });
             } catch (...) {
                 // The exit code says it all the same.
             }

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -55,18 +54,18 @@ public:
     // when there is none. Safe to call while another thread writes: at worst it mixes two lines.
     std::string last_line() const;
     // Writes the line that line_after makes of the last line as the log's last: nothing written
-    // after it is kept. A write under way is waited for at most wait; past that the line goes to
-    // the log file alone, beside it: what holds that write up (a console in selection mode, a pipe
-    // nobody reads) would hold this one as well.
-    void end_with(const std::function<std::string(std::string_view last_line)>& line_after,
-                  std::chrono::milliseconds wait);
+    // after it is kept. A write under way is waited for, wait_a_while called between tries, waits
+    // times at most; past that the line goes to the log file alone, beside it: what holds that
+    // write up (a console in selection mode, a pipe nobody reads) would hold this one as well.
+    void end_with(std::string (*line_after)(std::string_view last_line), int waits,
+                  const std::function<void()>& wait_a_while);
 
 private:
     // Two threads at most write, the run's and the time limit's, and they meet only at the limit.
     class WriteLock {
     public:
         void lock();
-        bool try_lock_for(std::chrono::milliseconds wait);
+        bool try_lock() { return !taken_.exchange(true, std::memory_order_acquire); }
         void unlock() { taken_.store(false, std::memory_order_release); }
 
     private:

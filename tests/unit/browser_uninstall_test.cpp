@@ -395,8 +395,8 @@ TEST(LegacyEdgeFile, GoesWhateverEndsTheStage)
 }
 
 // A run that ends without unwinding (the time limit, a shutdown) leaves what it made, noted: the
-// next run removes that first, whatever else it does, and never what no run noted. Each part is
-// noted once made and forgotten once gone.
+// next run takes the notes and removes what they name first, whatever else it does, and never what
+// no run noted. Each part is noted once made and forgotten once gone.
 TEST(LegacyEdgeFile, WhatAnEndedRunNotedGoesFirstAndNothingItDidNotMake)
 {
     const std::vector<std::string> made_and_removed = {
@@ -421,8 +421,7 @@ TEST(LegacyEdgeFile, WhatAnEndedRunNotedGoesFirstAndNothingItDidNotMake)
              record.left_by_ended_run(Made::legacy_folder);
              record.left_by_ended_run(Made::legacy_file);
          },
-         then({"remove " + legacy_file, "forget legacy file", "remove folder " + legacy_folder, "forget legacy folder"},
-              made_and_removed),
+         then({"remove " + legacy_file, "remove folder " + legacy_folder}, made_and_removed),
          {},
          {}},
         {"an ended run's file in a folder that stood before it",
@@ -431,8 +430,8 @@ TEST(LegacyEdgeFile, WhatAnEndedRunNotedGoesFirstAndNothingItDidNotMake)
              machine.add_file(legacy_file);
              record.left_by_ended_run(Made::legacy_file);
          },
-         {"remove " + legacy_file, "forget legacy file", "create file " + legacy_file, "note legacy file", browser_start,
-          webview_start, browser_start, "remove " + legacy_file, "forget legacy file"},
+         {"remove " + legacy_file, "create file " + legacy_file, "note legacy file", browser_start, webview_start,
+          browser_start, "remove " + legacy_file, "forget legacy file"},
          {legacy_folder, manifest},
          {}},
         {"a file no run noted",
@@ -445,8 +444,8 @@ TEST(LegacyEdgeFile, WhatAnEndedRunNotedGoesFirstAndNothingItDidNotMake)
              machine.add_file(manifest);
              record.left_by_ended_run(Made::legacy_folder);
          },
-         {"forget legacy folder", "create file " + legacy_file, "note legacy file", browser_start, webview_start,
-          browser_start, "remove " + legacy_file, "forget legacy file"},
+         {"create file " + legacy_file, "note legacy file", browser_start, webview_start, browser_start,
+          "remove " + legacy_file, "forget legacy file"},
          {legacy_folder, manifest},
          {}},
         {"notes of what is gone already",
@@ -454,11 +453,11 @@ TEST(LegacyEdgeFile, WhatAnEndedRunNotedGoesFirstAndNothingItDidNotMake)
              record.left_by_ended_run(Made::legacy_folder);
              record.left_by_ended_run(Made::legacy_file);
          },
-         then({"forget legacy file", "forget legacy folder"}, made_and_removed),
+         made_and_removed,
          {},
          {}},
-        // Some program holds it: both notes stay for a later run, and this one starts the
-        // installers with the file as it stands.
+        // Some program holds it: this run takes it over with its folder, starts the installers with
+        // the file as it stands, and leaves both noted for a later run.
         {"a noted file that cannot go now",
          [](SimulatedPc& machine, SimulatedRecord& record) {
              machine.add_file(legacy_file);
@@ -466,7 +465,7 @@ TEST(LegacyEdgeFile, WhatAnEndedRunNotedGoesFirstAndNothingItDidNotMake)
              record.left_by_ended_run(Made::legacy_folder);
              record.left_by_ended_run(Made::legacy_file);
          },
-         {browser_start, webview_start, browser_start},
+         {"note legacy file", "note legacy folder", browser_start, webview_start, browser_start},
          {legacy_folder, legacy_file},
          {Made::legacy_folder, Made::legacy_file}},
         {"notes that cannot be made",

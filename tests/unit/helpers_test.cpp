@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -365,6 +366,8 @@ TEST(IsBelow, IsInsideTheFolderAtAnyDepthAndNotBesideIt)
     for (const auto& c : cases)
         EXPECT_EQ(is_below(c.path, c.folder), c.below) << c.path << " in " << c.folder;
 }
+
+using ReadSome = std::function<std::optional<std::size_t>(char* piece, std::size_t size)>;
 
 // A file's bytes as a reader hands them out: at most `most` at a time, and nothing from
 // `fails_at` on, as a read over a locked range or a bad sector.

@@ -239,10 +239,17 @@ std::set<Made> SimulatedRecord::noted() const
     return all;
 }
 
+std::vector<Made> SimulatedRecord::take_left_by_ended_runs()
+{
+    std::vector<Made> taken(ended_.begin(), ended_.end());
+    ended_.clear();
+    return taken;
+}
+
 void SimulatedRecord::note(Made what)
 {
     if (unnotable_)
-        throw RunError("Could not note C:\\ProgramData\\Vexmoor-Test\\" + shown(what) + ": Access is denied.");
+        return;
     own_.insert(what);
     pc_.journal().push_back("note " + shown(what));
 }
@@ -250,7 +257,6 @@ void SimulatedRecord::note(Made what)
 void SimulatedRecord::forget(Made what)
 {
     own_.erase(what);
-    ended_.erase(what);
     pc_.journal().push_back("forget " + shown(what));
 }
 

@@ -304,20 +304,20 @@ private:
 };
 
 // The program's record of what runs made for the installers, as its resource folders keep it:
-// this run's notes, and those that runs which ended early left. Each change goes to the journal
-// ("note legacy folder", "forget legacy file").
+// this run's notes, and those that runs which ended early left, which the first take gives and
+// drops. Each note and forget goes to the journal ("note legacy folder", "forget legacy file").
 class SimulatedRecord final : public MadeRecord {
 public:
     explicit SimulatedRecord(SimulatedPc& pc) : pc_(pc) {}
 
     // An earlier run noted what, and ended before it could forget it.
     void left_by_ended_run(Made what) { ended_.insert(what); }
-    // Notes cannot be made (ProgramData cannot be written).
+    // Notes cannot be made (ProgramData cannot be written): none is.
     void cannot_note() { unnotable_ = true; }
     // What is noted now, by this run or by ended ones.
     std::set<Made> noted() const;
 
-    std::vector<Made> left_by_ended_runs() override { return {ended_.begin(), ended_.end()}; }
+    std::vector<Made> take_left_by_ended_runs() override;
     void note(Made what) override;
     void forget(Made what) override;
 

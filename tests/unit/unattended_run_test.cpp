@@ -243,7 +243,7 @@ TEST(UnattendedRun, EndsWithTwoAndTheErrorAsTheLastLineWhenTheRunEndsEarly)
 // without the detail's leading space; and once that line is written nothing follows it.
 TEST(PlainTextLog, RemembersItsLastLineAndKeepsTheLimitsLineLast)
 {
-    constexpr std::chrono::milliseconds no_wait{0};
+    const auto no_wait = [] { ADD_FAILURE() << "waited with nothing under way"; };
     const struct {
         const char* what;
         std::function<void(PlainTextLog&)> write;
@@ -271,10 +271,10 @@ TEST(PlainTextLog, RemembersItsLastLineAndKeepsTheLimitsLineLast)
         c.write(log);
         EXPECT_EQ(log.last_line(), c.last);
 
-        log.end_with([](std::string_view last) { return "Stopped after: " + std::string(last); }, no_wait);
+        log.end_with([](std::string_view last) { return "Stopped after: " + std::string(last); }, 1, no_wait);
         log.append(" File: C:\\late\n", "");
         log.write_line("late");
-        log.end_with([](std::string_view) { return "again"; }, no_wait);
+        log.end_with([](std::string_view) -> std::string { return "again"; }, 1, no_wait);
         EXPECT_TRUE(text.ends_with("Stopped after: " + std::string(c.last) + "\r\n")) << text;
     }
 }
@@ -300,6 +300,11 @@ private:
     std::condition_variable opened_;
     bool open_ = false;
 };
+
+void a_millisecond()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 // The limit's line as the last of text: it must name the line before it.
 void expect_limit_line_last(const std::string& text)
@@ -337,8 +342,8 @@ TEST(PlainTextLog, KeepsTheLimitsLineLastWhenARunLineRacesIt)
     in_the_file.wait();
 
     std::thread limit([&] {
-        log.end_with([](std::string_view last) { return "Stopped at the step after: " + std::string(last); },
-                     std::chrono::seconds(30));
+        log.end_with([](std::string_view last) { return "Stopped at the step after: " + std::string(last); }, 30'000,
+                     a_millisecond);
     });
     // The limit's line has had its chance to go first.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -368,8 +373,8 @@ TEST(PlainTextLog, WritesTheLimitsLineToTheFileWhileTheCallerHoldsARunLineUp)
     std::thread run([&] { log.write_line("Removing Edge"); });
     in_the_file.wait();
 
-    log.end_with([](std::string_view last) { return "Stopped at the step after: " + std::string(last); },
-                 std::chrono::milliseconds(20));
+    log.end_with([](std::string_view last) { return "Stopped at the step after: " + std::string(last); }, 20,
+                 a_millisecond);
 
     EXPECT_EQ(file, "Removing Edge\r\nStopped at the step after: Removing Edge\r\n");
     EXPECT_EQ(caller, "");

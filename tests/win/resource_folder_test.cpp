@@ -183,11 +183,11 @@ TEST(ResourceFolder, LeavesACopyInUseAndItsFolderWithNothingForTheNextRestart)
 
 // Wine reads the folders this test makes as the token user's, whom the rule never trusts; on
 // Windows, Administrators own them.
-bool left_by_us_where_wine_says_the_user(LeftoverFolder folder)
+bool swept_where_wine_says_the_user(LeftoverFolder folder)
 {
     if (folder.owner == win32::account_sid())
         folder.owner = "S-1-5-32-544";
-    return is_left_by_us(folder);
+    return may_sweep(folder);
 }
 
 bool holds(const std::vector<Made>& notes, Made what)
@@ -195,26 +195,20 @@ bool holds(const std::vector<Made>& notes, Made what)
     return std::find(notes.begin(), notes.end(), what) != notes.end();
 }
 
-// A note is made in the instance's own folder, which no other instance reads while it runs, and
+// A note is made in the instance's own folder, which no other instance takes while it runs, and
 // goes when it is forgotten; one left when the instance ends (its part could not go) keeps the
-// folder for the next instance, which reads it, forgets it, and then sweeps the folder.
+// folder, and the next instance takes it with the folder.
 TEST(ResourceFolder, KeepsNotesForTheNextInstanceOnlyOnceItHasEnded)
 {
-    {
-        // What a run of this test that was killed half-way left in the shared prefix.
-        app::ResourceFolder earlier(left_by_us_where_wine_says_the_user);
-        earlier.forget(Made::legacy_folder);
-        earlier.forget(Made::legacy_file);
-    }
     const Scratch scratch;
     const std::string installer = scratch.file("setup.exe", "installer");
     std::string left;
     {
-        app::ResourceFolder first(left_by_us_where_wine_says_the_user);
+        app::ResourceFolder first(swept_where_wine_says_the_user);
         first.note(Made::legacy_file);
         first.note(Made::legacy_file);
-        app::ResourceFolder beside(left_by_us_where_wine_says_the_user);
-        EXPECT_FALSE(holds(beside.left_by_ended_runs(), Made::legacy_file));
+        app::ResourceFolder beside(swept_where_wine_says_the_user);
+        EXPECT_FALSE(holds(beside.take_left_by_ended_runs(), Made::legacy_file));
 
         first.forget(Made::legacy_file);
         first.note(Made::legacy_folder);
@@ -227,19 +221,10 @@ TEST(ResourceFolder, KeepsNotesForTheNextInstanceOnlyOnceItHasEnded)
     EXPECT_TRUE(present(left + "\\made-legacy-edge-folder"));
     EXPECT_FALSE(present(left + "\\setup.exe"));
 
-    app::ResourceFolder next(left_by_us_where_wine_says_the_user);
-    EXPECT_TRUE(holds(next.left_by_ended_runs(), Made::legacy_folder));
-    next.note(Made::legacy_file);
-    EXPECT_TRUE(present(left + "\\made-legacy-edge-folder")) << "swept before the note was done with";
-    next.forget(Made::legacy_folder);
-    EXPECT_FALSE(present(left + "\\made-legacy-edge-folder"));
-    EXPECT_FALSE(holds(next.left_by_ended_runs(), Made::legacy_folder));
-    next.forget(Made::legacy_file);
-
-    app::ResourceFolder last(left_by_us_where_wine_says_the_user);
-    last.note(Made::legacy_file);
+    app::ResourceFolder next(swept_where_wine_says_the_user);
+    EXPECT_TRUE(holds(next.take_left_by_ended_runs(), Made::legacy_folder));
     EXPECT_FALSE(present(left));
-    last.forget(Made::legacy_file);
+    EXPECT_FALSE(holds(next.take_left_by_ended_runs(), Made::legacy_folder));
 }
 
 }  // namespace
