@@ -468,6 +468,18 @@ TEST(LegacyEdgeFile, WhatAnEndedRunNotedGoesFirstAndNothingItDidNotMake)
          {"note legacy file", "note legacy folder", browser_start, webview_start, browser_start},
          {legacy_folder, legacy_file},
          {Made::legacy_folder, Made::legacy_file}},
+        {"a noted file let go while the stage runs",
+         [](SimulatedPc& machine, SimulatedRecord& record) {
+             machine.add_file(legacy_file);
+             machine.hold_open(legacy_file);
+             machine.at(1, [](SimulatedPc& later) { later.let_go(legacy_file); });
+             record.left_by_ended_run(Made::legacy_folder);
+             record.left_by_ended_run(Made::legacy_file);
+         },
+         {"note legacy file", "note legacy folder", browser_start, webview_start, browser_start,
+          "remove " + legacy_file, "forget legacy file", "remove folder " + legacy_folder, "forget legacy folder"},
+         {},
+         {}},
         {"notes that cannot be made",
          [](SimulatedPc&, SimulatedRecord& record) { record.cannot_note(); },
          {"create folder " + legacy_folder, "create file " + legacy_file, browser_start, webview_start, browser_start,
