@@ -9,4 +9,11 @@ namespace vexmoor {
 // folder and name joined by one backslash (none added when folder already ends in one).
 std::string join_path(std::string_view folder, std::string_view name);
 
+// Whether path lies inside folder, at any depth: folder's path, then a backslash. Both as
+// one walk spelled them, so letter case counts.
+inline bool is_below(std::string_view path, std::string_view folder)
+{
+    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '\\';
+}
+
 }  // namespace vexmoor

@@ -10,7 +10,7 @@
 namespace vexmoor {
 
 RunOutcome remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_installer,
-                       const std::function<bool()>& webview_var)
+                       const std::function<bool()>& webview_var, MadeRecord& made)
 {
     log.clear();
     if (const auto differs = fixed_paths_differ(system)) {
@@ -27,7 +27,7 @@ RunOutcome remove_edge(System& system, ProgressLog& log, const CopyInstaller& co
     EdgeInstallers installers(system, copy_installer);
     const bool remove_webview = webview_var();
 
-    auto [outcome, stays] = uninstall_browser(system, log, installers, remove_webview);
+    auto [outcome, stays] = uninstall_browser(system, log, installers, remove_webview, made);
 
     write(log, 1, "Removing Appx Packages", 1);
     log.refresh();
