@@ -73,6 +73,11 @@ extern const std::string legacy_edge_file;
 extern const std::string appx_store;
 // What every Edge package's full name holds, letter case aside.
 inline constexpr const char* edge_package_word = "microsoftedge";
+// Edge Game Assist, staged from EdgeCore, is one of Edge's packages though its name holds no
+// edge_package_word: its full name begins and ends so, letter case aside (name_version_arch__
+// publisher), anything between.
+inline constexpr const char* game_assist_package_prefix = "Microsoft.Edge.GameAssist_";
+inline constexpr const char* microsoft_package_suffix = "_8wekyb3d8bbwe";
 
 // --- What starts Edge again ---
 extern const std::string active_setup_key;

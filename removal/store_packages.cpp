@@ -1,4 +1,4 @@
-// Edge's store packages: marked end-of-life (for the user and the system account) and
+// Edge's store packages, Game Assist among them: marked end-of-life (for the user and the system account) and
 // deprovisioned by empty registry keys named after each package, then removed for the user
 // and for all users. The end-of-life marks are needed only while the removal commands run;
 // left behind, they make Windows's cumulative updates fail and roll back, so they go again,
@@ -50,9 +50,16 @@ std::string end_of_life_mark(const std::string& sid, const std::string& name)
     return appx_store + ("EndOfLife\\" + sid + "\\" + name);
 }
 
+// A package full name the package query finds (a mark is named after one), as PowerShell's -like
+// matches it: letter case aside.
 bool names_edge(const std::string& key_name)
 {
-    return ascii_lower(key_name).find(edge_package_word) != std::string::npos;
+    const std::string name = ascii_lower(key_name);
+    if (name.find(edge_package_word) != std::string::npos)
+        return true;
+    const std::string prefix = ascii_lower(game_assist_package_prefix);
+    const std::string suffix = ascii_lower(microsoft_package_suffix);
+    return name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix);
 }
 
 // Every end-of-life mark of an Edge package under any SID, whoever left it.
@@ -74,8 +81,11 @@ void delete_stale_end_of_life_marks(System& system)
 
 std::vector<std::string> edge_package_names(System& system)
 {
-    const std::string filter = R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*)" +
-                               std::string(edge_package_word) + R"(*"} | Select-Object -ExpandProperty PackageFullName)";
+    // One query, fixed text: both patterns are the footprint's own.
+    const std::string like = R"($_.PackageFullName -like ")";
+    const std::string filter = "Get-AppxPackage -AllUsers | Where-Object {" + like + "*" + edge_package_word + "*\" -or " +
+                               like + game_assist_package_prefix + "*" + microsoft_package_suffix +
+                               "\"} | Select-Object -ExpandProperty PackageFullName";
     const std::string packages = query(system, {"powershell", "-Command", filter});
     std::vector<std::string> names;
     if (packages.empty())

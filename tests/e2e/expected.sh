@@ -5,6 +5,7 @@
 edge_packages=(
     Microsoft.MicrosoftEdge.Stable_124.0.2478.80_neutral__8wekyb3d8bbwe
     Microsoft.MicrosoftEdgeDevToolsClient_1000.19041.1023.0_neutral_neutral_8wekyb3d8bbwe
+    Microsoft.Edge.GameAssist_1.0.3336.0_x64__8wekyb3d8bbwe
 )
 edge_run_values=(MicrosoftEdgeAutoLaunch_0123ABCD)
 for profile in $(seq 12); do edge_run_values+=("MicrosoftEdgeAutoLaunch_Profile$profile"); done
@@ -35,6 +36,7 @@ stale_end_of_life_marks=(
     "EndOfLife\\${user_sid}\\Microsoft.MicrosoftEdge.Stable_118.0.2088.76_neutral__8wekyb3d8bbwe"
     'EndOfLife\S-1-5-18\microsoft.microsoftedge_44.19041.1266.0_neutral__8wekyb3d8bbwe'
     "Deleted\EndOfLife\\${user_sid}\\Microsoft.MicrosoftEdge.Stable_117.0.2045.60_neutral__8wekyb3d8bbwe"
+    'EndOfLife\S-1-5-18\Microsoft.Edge.GameAssist_1.0.3000.0_x64__8wekyb3d8bbwe'
 )
 decoy_end_of_life_mark='EndOfLife\S-1-5-18\Microsoft.WindowsCalculator_11.2210.0.0_x64__8wekyb3d8bbwe'
 # Where the tools start from; run-case sets it for a WOW64 run.
@@ -165,7 +167,7 @@ powershell=$tool\\WindowsPowerShell\\v1.0\\powershell.exe
 powershell_query_calls() {
     local ps=$powershell
     printf '%s -NoProfile "(New-Object System.Security.Principal.NTAccount($env:USERNAME)).Translate([System.Security.Principal.SecurityIdentifier]).Value"\n' "$ps"
-    printf '%s -NoProfile -Command "Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like \\"*microsoftedge*\\"} | Select-Object -ExpandProperty PackageFullName"\n' "$ps"
+    printf '%s -NoProfile -Command "Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like \\"*microsoftedge*\\" -or $_.PackageFullName -like \\"Microsoft.Edge.GameAssist_*_8wekyb3d8bbwe\\"} | Select-Object -ExpandProperty PackageFullName"\n' "$ps"
 }
 
 # Both queries, then the two removals of each package.

@@ -94,7 +94,9 @@ TEST(JoinCommandLine, EveryArgumentReachesTheChildUnchanged)
         {"prog", R"(a\"b)", R"(a\\"b)", R"(\")", R"(\\")"},
         {"prog", R"(end\)", R"(end\\)", R"(sp ace\)", R"(sp ace\\)", R"(\)"},
         {"prog", R"(\\server\share\a b)", R"(C:\Windows\System32\MicrosoftEdge.exe)"},
-        {"prog", "-Command", R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*"})"},
+        {"prog", "-Command",
+         R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*" -or )"
+         R"($_.PackageFullName -like "Microsoft.Edge.GameAssist_*_8wekyb3d8bbwe"})"},
         {"prog", "Alice:(OI)(CI)F", "/grant", "%PATH%"},
     };
     for (const auto& argv : cases) {

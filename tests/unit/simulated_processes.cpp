@@ -2,7 +2,9 @@
 #include "tests/unit/simulated_pc_internal.h"
 
 #include <algorithm>
+#include <optional>
 #include <regex>
+#include <string_view>
 
 #include "platform/run_error.h"
 
@@ -31,6 +33,48 @@ void append_utf8(std::string& text, char32_t code)
         text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         text += static_cast<char>(0x80 | (code & 0x3F));
     }
+}
+
+// PowerShell's -like: * and ? wildcards, letter case aside.
+bool like(std::string_view text, std::string_view pattern)
+{
+    if (pattern.empty())
+        return text.empty();
+    if (pattern.front() == '*')
+        return like(text, pattern.substr(1)) || (!text.empty() && like(text.substr(1), pattern));
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (text.empty() || (pattern.front() != '?' && fold(pattern.front()) != fold(text.front())))
+        return false;
+    return like(text.substr(1), pattern.substr(1));
+}
+
+// The patterns of a package query's filter as PowerShell reads it, {$_.PackageFullName -like "P"}
+// with any more terms joined by -or; nothing for a filter of another form.
+std::optional<std::vector<std::string>> like_patterns(const std::string& command)
+{
+    constexpr std::string_view open = "Where-Object {";
+    constexpr std::string_view term = R"($_.PackageFullName -like ")";
+    constexpr std::string_view or_term = " -or ";
+    const auto start = command.find(open);
+    const auto end = command.find('}', start);
+    if (start == std::string::npos || end == std::string::npos)
+        return std::nullopt;
+    std::string_view block = std::string_view(command).substr(start + open.size(), end - start - open.size());
+    std::vector<std::string> patterns;
+    while (block.starts_with(term)) {
+        block.remove_prefix(term.size());
+        const auto quote = block.find('"');
+        if (quote == std::string_view::npos)
+            return std::nullopt;
+        patterns.emplace_back(block.substr(0, quote));
+        block.remove_prefix(quote + 1);
+        if (block.empty())
+            return patterns;
+        if (!block.starts_with(or_term))
+            return std::nullopt;
+        block.remove_prefix(or_term.size());
+    }
+    return std::nullopt;
 }
 
 std::string describe(const ProcessRequest& request)
@@ -314,9 +358,12 @@ ProcessResult SimulatedPc::answer_powershell(const std::vector<std::string>& arg
     if (argv.size() == 2 && argv[0] == "-Command" && contains(argv[1], "Get-AppxPackage -AllUsers")) {
         if (package_query_)
             return {package_query_->status, package_query_->out, {}};
+        const auto patterns = like_patterns(argv[1]);
+        if (!patterns)
+            return {1, {}, "Unexpected token in expression or statement.\r\n"};
         std::string names;
         for (const auto& package : packages_) {
-            if (contains(lower(package), "microsoftedge"))
+            if (std::ranges::any_of(*patterns, [&](const std::string& pattern) { return like(package, pattern); }))
                 names += package + "\r\n";
         }
         return {0, names, {}};
