@@ -9,4 +9,8 @@ namespace vexmoor {
 // folder and name joined by one backslash (none added when folder already ends in one).
 std::string join_path(std::string_view folder, std::string_view name);
 
+// Whether path names something below folder, letter case aside, through plain steps only: a
+// step that is empty, "." or "..", or a forward slash anywhere, could lead anywhere.
+bool lies_below(std::string_view path, std::string_view folder);
+
 }  // namespace vexmoor
