@@ -118,4 +118,10 @@ inline constexpr const char* service_image_value = "ImagePath";
 // Below each profile.
 extern const std::string profile_taskbar_pin;
 
+// --- Windows Firewall's rules: one value each, read here, deleted only through netsh ---
+// A full registry path ("HKLM\..."), as the generic registry operations take it.
+extern const std::string firewall_rules_key;
+// A rule whose program lies in one of these goes once its program is gone.
+extern const std::string firewall_rule_folders[4];
+
 }  // namespace vexmoor

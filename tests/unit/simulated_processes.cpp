@@ -163,7 +163,8 @@ ProcessResult SimulatedPc::default_tool(const ProcessRequest& request)
     const auto name = request.argv.empty() ? std::string("cmd.exe") : lower(file_name_of(request.argv.front()));
     static const std::set<std::string> known = {"cmd.exe",      "setup.exe",      "webview-setup.exe", "msiexec.exe",
                                                 "reg.exe",      "sc.exe",         "schtasks.exe",
-                                                "powershell.exe", "takeown.exe",  "icacls.exe"};
+                                                "powershell.exe", "takeown.exe",  "icacls.exe",
+                                                "netsh.exe"};
     if (!known.contains(name))
         throw StartError("CreateProcessW " + request.argv.front() + ": The system cannot find the file specified.");
     // Like the stand-ins on a real PC, nothing acts outside a simulated installation.
@@ -183,6 +184,8 @@ ProcessResult SimulatedPc::default_tool(const ProcessRequest& request)
         return run_schtasks(request);
     if (name == "powershell.exe")
         return run_powershell(request);
+    if (name == "netsh.exe")
+        return run_netsh(request);
     return {0, {}, {}};  // takeown and icacls: granted
 }
 
@@ -375,6 +378,43 @@ ProcessResult SimulatedPc::answer_powershell(const std::vector<std::string>& arg
         return {0, {}, {}};
     }
     return {1, {}, "The term is not recognized as the name of a cmdlet.\r\n"};
+}
+
+namespace {
+
+constexpr std::string_view firewall_rules = R"(SYSTEM\CurrentControlSet\Services\SharedAccess\Parameters\FirewallPolicy\FirewallRules)";
+
+// One field of a rule's data ("...|Name=...|"), as the firewall reads it; empty when missing.
+std::string rule_field(const std::string& data, const std::string& key)
+{
+    const auto at = data.find("|" + key + "=");
+    if (at == std::string::npos)
+        return {};
+    const auto start = at + key.size() + 2;
+    return data.substr(start, data.find('|', start) - start);
+}
+
+}  // namespace
+
+ProcessResult SimulatedPc::run_netsh(const ProcessRequest& request)
+{
+    const auto& argv = request.argv;
+    const std::vector<std::string> command = {"advfirewall", "firewall", "delete", "rule"};
+    if (argv.size() != 7 || !std::equal(command.begin(), command.end(), argv.begin() + 1) ||
+        !argv[5].starts_with("name=") || !argv[6].starts_with("program="))
+        return {1, "The syntax supplied for this command is not valid. Check help for the correct syntax.\r\n", {}};
+    const std::string name = argv[5].substr(5);
+    const std::string program = argv[6].substr(8);
+    // As the firewall service does it: the run itself writes nothing of the store, so nothing of
+    // this goes to the journal.
+    const std::string prefix = lower(std::string(firewall_rules)) + "\\";
+    const auto deleted = std::erase_if(machine_values_, [&](const auto& entry) {
+        return entry.first.starts_with(prefix) && entry.first.find('\\', prefix.size()) == std::string::npos &&
+               same_name(rule_field(entry.second, "Name"), name) && same_name(rule_field(entry.second, "App"), program);
+    });
+    if (deleted == 0)
+        return {1, "\r\nNo rules match the specified criteria.\r\n\r\n", {}};
+    return {0, "\r\nDeleted " + std::to_string(deleted) + " rule(s).\r\nOk.\r\n\r\n", {}};
 }
 
 ProcessResult SimulatedPc::run_shell_line(const ProcessRequest& request)
