@@ -277,5 +277,19 @@ TEST_F(FirewallRules, NameNetshOneArgumentEachWhateverTheNameHolds)
     }
 }
 
+// netsh matches the program as the rule holds it, not as the run judged it.
+TEST_F(FirewallRules, NameTheProgramToNetshAsTheRuleHoldsIt)
+{
+    const std::string stored = R"(%ProgramFiles(x86)%\Microsoft\EdgeWebView\Application\118.0.2088.76\msedgewebview2.exe)";
+    add_rule("{2B}", "Microsoft Edge WebView2 (mDNS-In)", stored);
+
+    run();
+
+    const auto calls = netsh_calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].argv.back(), "program=" + stored);
+    EXPECT_EQ(rules_left(), (Strings{"{3C}", "{4D}", "{5E}"}));
+}
+
 }  // namespace
 }  // namespace vexmoor::test
