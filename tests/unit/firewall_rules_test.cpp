@@ -55,6 +55,7 @@ TEST(FirewallRule, IsReadFromItsNameAndAppFieldsOnlyWhereItsDataReadsOneWay)
         {"no version", "Action=Allow|App=C:\\x.exe|Name=Edge|", std::nullopt},
         {"a version of one number", "v2|App=C:\\x.exe|Name=Edge|", std::nullopt},
         {"a version in capitals", "V2.30|App=C:\\x.exe|Name=Edge|", std::nullopt},
+        {"a version not of numbers", "v2.x0|App=C:\\x.exe|Name=Edge|", std::nullopt},
         {"a version alone", "v2.30|", std::nullopt},
         {"a last field without its end", "v2.30|App=C:\\x.exe|Name=Edge", std::nullopt},
         {"a field without =", "v2.30|App=C:\\x.exe|Name=Edge|Active|", std::nullopt},
