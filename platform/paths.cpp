@@ -15,16 +15,17 @@ std::string join_path(std::string_view folder, std::string_view name)
 
 bool lies_below(std::string_view path, std::string_view folder)
 {
-    const std::string prefix = join_path(folder, "");
-    if (path.size() <= prefix.size() || !same_ignoring_ascii_case(path.substr(0, prefix.size()), prefix))
+    const std::size_t length = folder.size();
+    if (path.size() <= length + 1 || path[length] != '\\' || !same_ignoring_ascii_case(path.substr(0, length), folder))
         return false;
     if (path.find('/') != std::string_view::npos)
         return false;
-    std::string_view rest = path.substr(prefix.size());
+    std::string_view rest = path.substr(length + 1);
     while (true) {
         const auto end = rest.find('\\');
         const auto step = rest.substr(0, end);
-        if (step.empty() || step == "." || step == "..")
+        // "." and ".." among them.
+        if (step.empty() || step.back() == '.' || step.back() == ' ')
             return false;
         if (end == std::string_view::npos)
             return true;

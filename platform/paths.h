@@ -9,8 +9,10 @@ namespace vexmoor {
 // folder and name joined by one backslash (none added when folder already ends in one).
 std::string join_path(std::string_view folder, std::string_view name);
 
-// Whether path names something below folder, letter case aside, through plain steps only: a
-// step that is empty, "." or "..", or a forward slash anywhere, could lead anywhere.
+// Whether path names something below folder (named without a final backslash), letter case
+// aside, through plain steps only: an empty step, "." or "..", or a forward slash anywhere could
+// lead anywhere, and a step that ends in a dot or a blank, which Windows drops when it opens a
+// name ("msedge.exe." is msedge.exe), names another than the one written.
 bool lies_below(std::string_view path, std::string_view folder);
 
 }  // namespace vexmoor

@@ -47,7 +47,8 @@ const std::string classes_key = R"(SOFTWARE\Classes)";
 const std::string profile_taskbar_pin =
     R"(AppData\Roaming\Microsoft\Internet Explorer\Quick Launch\User Pinned\TaskBar\Microsoft Edge.lnk)";
 const std::string firewall_rules_key =
-    "HKLM\\" + services_key + R"(\SharedAccess\Parameters\FirewallPolicy\FirewallRules)";
-const std::string firewall_rule_folders[4] = {edge_folder, edge_core_folder, webview_product_folder, updater_folder};
+    R"(HKLM\SYSTEM\CurrentControlSet\Services\SharedAccess\Parameters\FirewallPolicy\FirewallRules)";
+const std::string* const firewall_rule_folders[4] = {&edge_folder, &edge_core_folder, &webview_product_folder,
+                                                     &updater_folder};
 
 }  // namespace vexmoor

@@ -30,13 +30,12 @@ std::optional<FirewallRule> parse_firewall_rule(std::string_view data);
 // The path of the program a rule's App names, when it lies in Edge's folders (firewall_rule_folders)
 // as written, or through %ProgramFiles(x86)% or %SystemDrive% at its start, which the run expands
 // to its fixed roots, never to an environment's values. Nothing for any other program, for
-// another variable, or for a name with a step Windows would read as another (see lies_below, and
-// a step ending in a dot or a blank, which Windows drops): such a rule is not judged, and stays.
+// another variable, or for a name with a step Windows would read as another (see lies_below):
+// such a rule is not judged, and stays.
 std::optional<std::string> edge_program_of_rule(std::string_view app);
 
 // The rules in the store now whose program lies in Edge's folders and is not there, in the store's
-// order, each name and program once (as netsh deletes every rule that matches both). One read of
-// the store: its value names, then each value once. Never fails.
+// order. One read of the store: its value names, then each value once. Never fails.
 std::vector<FirewallRule> gone_programs_firewall_rules(System& system);
 
 // Once the browser's marker is gone, after the other stages: netsh deletes each of

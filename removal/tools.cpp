@@ -39,11 +39,16 @@ ProcessRequest shell_command(std::string line)
     return request;
 }
 
-bool delete_service(System& system, const std::string& name)
+bool succeeds(System& system, std::initializer_list<std::string_view> argv)
 {
-    auto request = console_tool(system, {"sc", "delete", name});
+    auto request = console_tool(system, {argv.begin(), argv.end()});
     request.out = request.err = Stream::capture;
     return system.run(request).exit_status == 0;
+}
+
+bool delete_service(System& system, const std::string& name)
+{
+    return succeeds(system, {"sc", "delete", name});
 }
 
 ProcessResult run_checked(System& system, const ProcessRequest& request)

@@ -2,7 +2,9 @@
 // through the program search, which would look in our own folder first.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system.h"
@@ -17,6 +19,10 @@ std::string powershell_path(System& system);
 ProcessRequest console_tool(System& system, std::vector<std::string> argv);
 // A command line for the interpreter (hidden and waited for).
 ProcessRequest shell_command(std::string line);
+
+// A console tool (as console_tool starts it) whose output is read and passed by; true when it
+// ends with status 0.
+bool succeeds(System& system, std::initializer_list<std::string_view> argv);
 
 // sc delete of a service; true when sc reports it deleted.
 bool delete_service(System& system, const std::string& name);

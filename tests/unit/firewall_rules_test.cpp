@@ -236,9 +236,9 @@ TEST_F(FirewallRules, LogOnlyWhereNetshReportsSuccess)
               (std::vector<Leftover>{{"Rule", "Microsoft Edge WebView2 (mDNS-In)"}}));
 }
 
-// Values that are no rule of Edge's, or no rule at all, are passed by; a rule stored twice is one
-// netsh call, whose one delete takes both.
-TEST_F(FirewallRules, PassByWhatDoesNotParseAndNameEachRuleOnce)
+// Values that are no rule of Edge's, or no rule at all, are passed by. A rule stored twice is named
+// twice: netsh's first delete takes both, and its second, finding none, logs nothing.
+TEST_F(FirewallRules, PassByWhatDoesNotParseAndLogEachRuleNetshDeleted)
 {
     pc.set_registry_value(rules_key, "{6F}", "5");
     pc.set_registry_value(rules_key, "{7A}", "v2.30|App=" + gone_webview + "|Name=Two ways|App=C:\\Windows\\explorer.exe|");
@@ -247,8 +247,10 @@ TEST_F(FirewallRules, PassByWhatDoesNotParseAndNameEachRuleOnce)
 
     run();
 
-    EXPECT_EQ(netsh_calls().size(), 2u);
+    EXPECT_EQ(netsh_calls().size(), 3u);
     EXPECT_EQ(rules_left(), (Strings{"{3C}", "{4D}", "{5E}", "{6F}", "{7A}", "{8B}"}));
+    const auto entries = log.entries();
+    EXPECT_EQ(std::ranges::count(entries, detail("Rule: Microsoft Edge WebView2 (mDNS-In)")), 1);
 }
 
 // What a name holds reaches netsh as its own one argument and nothing more, and the log shows it
