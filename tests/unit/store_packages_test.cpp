@@ -172,6 +172,7 @@ TEST_F(StorePackages, DeletesEveryEdgeEndOfLifeMarkEarlierRunsLeftAndNothingElse
         {"EndOfLife\\S-1-5-21-77-1001\\Microsoft.Edge.GameAssist_1.0.3000.0_x64__8wekyb3d8bbwe", false},
         {"Deleted\\EndOfLife\\S-1-5-18\\microsoft.edge.gameassist_1.0.2900.0_x64__8WEKYB3D8BBWE", false},
         {"EndOfLife\\S-1-5-18\\Microsoft.Edge.GameAssist_1.0.3000.0_x64__q4d96b2w5wcc2", true},
+        {"EndOfLife\\S-1-5-18\\Microsoft.Edge.GameAssist_1.0.3000.0_x64__8wekyb3d8bbwe.Contoso_1.0_x64__q4d96b2w5wcc2", true},
         {"EndOfLife\\S-1-5-18\\Microsoft.WindowsCalculator_11.2311.0.0_x64__8wekyb3d8bbwe", true},
         {"Deleted\\EndOfLife\\S-1-5-21-77-1002\\Microsoft.Edgeless_1.0_neutral", true},
         {"EndOfLife\\S-1-5-21-77-1001\\Contoso.Tool\\MicrosoftEdge", true},  // a key below a mark is no mark
