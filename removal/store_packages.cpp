@@ -1,6 +1,6 @@
-// Edge's store packages, Game Assist among them: marked end-of-life (for the user and the system account) and
-// deprovisioned by empty registry keys named after each package, then removed for the user
-// and for all users. The end-of-life marks are needed only while the removal commands run;
+// Edge's store packages, Game Assist among them: marked end-of-life (for the user and the system
+// account) and deprovisioned by empty registry keys named after each package, then removed for
+// the user and for all users. The end-of-life marks are needed only while the removal commands run;
 // left behind, they make Windows's cumulative updates fail and roll back, so they go again,
 // and so do those of Edge packages that earlier runs left. The deprovisioned mark stays: it
 // keeps the package from being provisioned for new users.
