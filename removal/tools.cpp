@@ -31,6 +31,11 @@ ProcessRequest console_tool(System& system, std::vector<std::string> argv)
     return request;
 }
 
+ProcessRequest console_tool(System& system, std::initializer_list<std::string_view> argv)
+{
+    return console_tool(system, std::vector<std::string>(argv.begin(), argv.end()));
+}
+
 ProcessRequest shell_command(std::string line)
 {
     ProcessRequest request;
@@ -41,7 +46,7 @@ ProcessRequest shell_command(std::string line)
 
 bool succeeds(System& system, std::initializer_list<std::string_view> argv)
 {
-    auto request = console_tool(system, {argv.begin(), argv.end()});
+    auto request = console_tool(system, argv);
     request.out = request.err = Stream::capture;
     return system.run(request).exit_status == 0;
 }

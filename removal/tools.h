@@ -17,6 +17,9 @@ std::string powershell_path(System& system);
 // argv[0] is the tool's bare name; it is replaced by its full path. PowerShell always starts
 // with -NoProfile.
 ProcessRequest console_tool(System& system, std::vector<std::string> argv);
+// The same for a list written out where the tool starts: its strings made once, here, and not at
+// each call.
+ProcessRequest console_tool(System& system, std::initializer_list<std::string_view> argv);
 // A command line for the interpreter (hidden and waited for).
 ProcessRequest shell_command(std::string line);
 
