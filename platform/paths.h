@@ -16,4 +16,10 @@ inline bool is_below(std::string_view path, std::string_view folder)
     return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '\\';
 }
 
+// Whether path names something below folder (named without a final backslash), letter case
+// aside, through plain steps only: an empty step, "." or "..", or a forward slash anywhere could
+// lead anywhere, and a step that ends in a dot or a blank, which Windows drops when it opens a
+// name ("msedge.exe." is msedge.exe), names another than the one written.
+bool lies_below(std::string_view path, std::string_view folder);
+
 }  // namespace vexmoor

@@ -1,6 +1,7 @@
 #include "removal/remove_edge.h"
 
 #include "removal/edge_installers.h"
+#include "removal/firewall_rules.h"
 #include "removal/fixed_paths.h"
 #include "removal/leftovers.h"
 #include "removal/log_entry.h"
@@ -40,6 +41,8 @@ RunOutcome remove_edge(System& system, ProgressLog& log, const CopyInstaller& co
     outcome += remove_shown_browser(system, log);
     // The end of the files stage: what Microsoft's uninstall left, once the browser is gone.
     outcome += remove_leftovers(system, log, stays);
+    // Last: a rule is judged by whether its program is there once every other stage is done.
+    remove_firewall_rules(system, log);
 
     // The event loop draws this one: no refresh.
     write(log, 2, "Finished!", 1, green);

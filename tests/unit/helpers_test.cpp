@@ -100,8 +100,13 @@ TEST(JoinCommandLine, EveryArgumentReachesTheChildUnchanged)
         {"prog", R"(a\"b)", R"(a\\"b)", R"(\")", R"(\\")"},
         {"prog", R"(end\)", R"(end\\)", R"(sp ace\)", R"(sp ace\\)", R"(\)"},
         {"prog", R"(\\server\share\a b)", R"(C:\Windows\System32\MicrosoftEdge.exe)"},
-        {"prog", "-Command", R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*"})"},
+        {"prog", "-Command",
+         R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*" -or )"
+         R"($_.PackageFullName -like "Microsoft.Edge.GameAssist_*_8wekyb3d8bbwe"})"},
         {"prog", "Alice:(OI)(CI)F", "/grant", "%PATH%"},
+        // A firewall rule's name and program, as netsh gets them: what a name holds stays in its one argument.
+        {"netsh", "name=Microsoft Edge (mDNS-In)", R"(program=C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)"},
+        {"netsh", R"(name=Edge" program=C:\Windows\explorer.exe dir=out)", R"(name=ends in \)", R"(name="\"" x)"},
     };
     for (const auto& argv : cases) {
         const auto line = join_command_line(argv);

@@ -278,6 +278,7 @@ private:
     ProcessResult run_sc(const ProcessRequest& request);
     ProcessResult run_schtasks(const ProcessRequest& request);
     ProcessResult run_powershell(const ProcessRequest& request);
+    ProcessResult run_netsh(const ProcessRequest& request);
     ProcessResult answer_powershell(const std::vector<std::string>& argv);
     ProcessResult run_shell_line(const ProcessRequest& request);
 
