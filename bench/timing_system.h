@@ -71,6 +71,20 @@ struct TimingSystem final : System {
     {
         inner->delete_machine_value(subkey, name);
     }
+    std::vector<std::string> registry_subkeys(const std::string& key) override { return inner->registry_subkeys(key); }
+    std::vector<std::string> registry_value_names(const std::string& key) override
+    {
+        return inner->registry_value_names(key);
+    }
+    std::optional<std::string> registry_value(const std::string& key, const std::string& name) override
+    {
+        return inner->registry_value(key, name);
+    }
+    void delete_registry_key(const std::string& key) override { inner->delete_registry_key(key); }
+    void delete_registry_value(const std::string& key, const std::string& name) override
+    {
+        inner->delete_registry_value(key, name);
+    }
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override { return inner->open_user_key(subkey); }
     std::vector<std::string> loaded_hives() override { return inner->loaded_hives(); }
     std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) override

@@ -192,7 +192,8 @@ public:
     // A value of HKEY_LOCAL_MACHINE\subkey: a string as its text, a DWORD as its decimal number;
     // nothing when the key or the value is missing or of another type. Never fails.
     virtual std::optional<std::string> machine_value(const std::string& subkey, const std::string& name) = 0;
-    // Deletes HKEY_LOCAL_MACHINE\subkey and everything below it; one that is gone already is fine.
+    // Deletes HKEY_LOCAL_MACHINE\subkey and everything below it, as delete_registry_key does; one
+    // that is gone already is fine.
     virtual void delete_machine_key(const std::string& subkey) = 0;
     // Deletes one value of HKEY_LOCAL_MACHINE\subkey; a value or key that is gone already is fine.
     virtual void delete_machine_value(const std::string& subkey, const std::string& name) = 0;
@@ -204,6 +205,22 @@ public:
     virtual std::vector<std::string> loaded_hives() = 0;
     // HKEY_USERS\<hive>\<subkey>, as open_user_key opens its key.
     virtual std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) = 0;
+
+    // Any key, by its full path as the log shows it: "HKLM\..." (the native view, as the machine
+    // keys above), "HKCU\..." or "HKU\<hive>\...". Each key on the way is opened one name at a
+    // time, as itself: a registry link on the way, or a key that cannot be opened, reads as one
+    // that is not there, since a user's hive is theirs to fill with both. These never fail.
+    virtual std::vector<std::string> registry_subkeys(const std::string& key) = 0;
+    virtual std::vector<std::string> registry_value_names(const std::string& key) = 0;
+    // A string value as its stored text (REG_EXPAND_SZ unexpanded), a DWORD as its decimal number.
+    virtual std::optional<std::string> registry_value(const std::string& key, const std::string& name) = 0;
+    // Deletes the key and everything below it. Opened as above; a registry link below it is
+    // deleted as itself and never entered, and every key is deleted through its own handle, so
+    // nothing a user links in leads the delete elsewhere. A key that is not there is fine; one
+    // that cannot go throws RunError.
+    virtual void delete_registry_key(const std::string& key) = 0;
+    // Deletes one value; a value or key that is not there is fine.
+    virtual void delete_registry_value(const std::string& key, const std::string& name) = 0;
 
     // The SID of the account this program runs as, from its token ("S-1-5-21-...").
     virtual std::string account_sid() = 0;

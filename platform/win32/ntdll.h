@@ -21,6 +21,9 @@ struct NtCalls {
     (HANDLE handle, PIO_STATUS_BLOCK status, PVOID information, ULONG length, ULONG information_class) = nullptr;
     // Takes a value name counted, as the registry holds it, NULs included.
     NTSTATUS(NTAPI* delete_value_key)(HANDLE key, UNICODE_STRING* name) = nullptr;
+    // Deletes the key a handle holds, whatever its name has become: a registry link opened as
+    // itself goes as itself.
+    NTSTATUS(NTAPI* delete_key)(HANDLE key) = nullptr;
     ULONG(NTAPI* status_to_dos_error)(NTSTATUS status) = nullptr;
 };
 

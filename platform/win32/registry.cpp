@@ -1,5 +1,5 @@
 // Registry keys: creating, listing and deleting under HKEY_LOCAL_MACHINE; listing the hives under HKEY_USERS; reading and
-// trimming values under HKEY_CURRENT_USER and a loaded hive.
+// trimming values under HKEY_CURRENT_USER and a loaded hive; reading and deleting any key as itself, links never followed.
 #include "platform/win32/registry.h"
 
 #include <windows.h>
@@ -92,14 +92,8 @@ bool is_link(HKEY key)
            type == REG_LINK;
 }
 
-// A user's hive is theirs to write, registry links included: one in place of their Run key, or
-// of a key on the way to it, would lead us, elevated, to delete values in a key of their
-// choosing (another user's, the machine's). So the key is opened one name at a time, each as
-// itself, and a link anywhere on the way fails the open, as a missing key does.
-std::unique_ptr<OpenKey> open_key(HKEY root, const std::string& root_name, const std::string& subkey)
+std::vector<std::string> key_names(const std::string& subkey)
 {
-    const std::string path = root_name + "\\" + subkey;
-    const std::string what = "cannot open registry key " + path;
     std::vector<std::string> names;
     for (std::size_t at = 0; at <= subkey.size();) {
         const std::size_t end = std::min(subkey.find('\\', at), subkey.size());
@@ -107,23 +101,57 @@ std::unique_ptr<OpenKey> open_key(HKEY root, const std::string& root_name, const
             names.push_back(subkey.substr(at, end - at));
         at = end + 1;
     }
+    return names;
+}
+
+// What opening a key one name at a time found.
+struct Opened {
+    UniqueKey key;
+    LSTATUS status = ERROR_SUCCESS;  // of the open that failed
+    std::string link;                // the name on the way that is a registry link
+};
+
+// Opens root\names... one name at a time, each relative to the key before and as itself
+// (REG_OPTION_OPEN_LINK), so that a link anywhere on the way is met as the link it is, never
+// gone through. The last key gets access; a link there is opened too, for the caller to judge.
+Opened open_as_itself(HKEY root, const std::vector<std::string>& names, REGSAM access)
+{
+    Opened opened;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const bool last = i + 1 == names.size();
+        HKEY key = nullptr;
+        opened.status = RegOpenKeyExW(opened.key ? opened.key.get() : root, widen_terminated(names[i]).c_str(),
+                                      REG_OPTION_OPEN_LINK, (last ? access : KEY_QUERY_VALUE) | native_view, &key);
+        UniqueKey next(key);
+        if (opened.status != ERROR_SUCCESS)
+            return {UniqueKey(), opened.status, {}};
+        if (!last && is_link(next.get()))
+            return {UniqueKey(), ERROR_SUCCESS, names[i]};
+        opened.key = std::move(next);
+    }
+    return opened;
+}
+
+// A user's hive is theirs to write, registry links included: one in place of their Run key, or
+// of a key on the way to it, would lead us, elevated, to delete values in a key of their
+// choosing (another user's, the machine's). So the key is opened as itself, and a link anywhere
+// on the way fails the open, as a missing key does.
+std::unique_ptr<OpenKey> open_key(HKEY root, const std::string& root_name, const std::string& subkey)
+{
+    const std::string path = root_name + "\\" + subkey;
+    const std::string what = "cannot open registry key " + path;
+    const auto names = key_names(subkey);
     if (names.empty())
         throw RunError(what + ": no key is named");
-    UniqueKey opened;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const REGSAM access = i + 1 == names.size() ? KEY_ALL_ACCESS : KEY_QUERY_VALUE;
-        HKEY key = nullptr;
-        const LSTATUS status = RegOpenKeyExW(opened ? opened.get() : root, widen_terminated(names[i]).c_str(),
-                                             REG_OPTION_OPEN_LINK, access | native_view, &key);
-        UniqueKey next(key);
-        if (status == ERROR_FILE_NOT_FOUND)
-            return nullptr;
-        check(status, what);
-        if (is_link(next.get()))
-            throw RunError(what + ": " + names[i] + " is a registry link, which is not followed");
-        opened = std::move(next);
-    }
-    return std::make_unique<UserKey>(std::move(opened), path);
+    Opened opened = open_as_itself(root, names, KEY_ALL_ACCESS | KEY_QUERY_VALUE);
+    if (!opened.link.empty())
+        throw RunError(what + ": " + opened.link + " is a registry link, which is not followed");
+    if (opened.status == ERROR_FILE_NOT_FOUND)
+        return nullptr;
+    check(opened.status, what);
+    if (is_link(opened.key.get()))
+        throw RunError(what + ": " + names.back() + " is a registry link, which is not followed");
+    return std::make_unique<UserKey>(std::move(opened.key), path);
 }
 
 std::vector<std::string> subkey_names(HKEY key, const std::string& path)
@@ -138,6 +166,108 @@ std::vector<std::string> subkey_names(HKEY key, const std::string& path)
         check(status, "cannot list the keys of " + path);
         names.push_back(narrow(std::wstring_view(name, length)));
     }
+}
+
+// The root a full key path ("HKLM\\...", "HKCU\\...", "HKU\\...") starts at, and the rest of it.
+std::pair<HKEY, std::string> root_of(const std::string& key)
+{
+    static const std::pair<const char*, HKEY> roots[] = {
+        {"HKLM\\", HKEY_LOCAL_MACHINE}, {"HKCU\\", HKEY_CURRENT_USER}, {"HKU\\", HKEY_USERS}};
+    for (const auto& [prefix, root] : roots) {
+        if (key.starts_with(prefix))
+            return {root, key.substr(std::char_traits<char>::length(prefix))};
+    }
+    throw RunError("registry key " + key + " names no root the run knows");
+}
+
+Opened open_path(const std::string& key, REGSAM access)
+{
+    const auto [root, subkey] = root_of(key);
+    const auto names = key_names(subkey);
+    if (names.empty())
+        return {UniqueKey(), ERROR_FILE_NOT_FOUND, {}};
+    return open_as_itself(root, names, access);
+}
+
+std::vector<std::string> value_names(HKEY key, const std::string& path)
+{
+    DWORD longest = 0;
+    check(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
+                           nullptr, nullptr),
+          "cannot read the values of " + path);
+    std::vector<std::string> names;
+    std::wstring name(longest + 1, L'\0');
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(name.size());
+        const LSTATUS status = RegEnumValueW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS)
+            return names;
+        check(status, "cannot read value " + std::to_string(index) + " of " + path);
+        names.push_back(narrow(std::wstring_view(name.data(), length)));
+    }
+}
+
+// A string value as its text, a DWORD as its decimal number; nothing for another type.
+std::optional<std::string> value_of(HKEY key, const std::string& name)
+{
+    const std::wstring value = widen_terminated(name);
+    DWORD type = REG_NONE;
+    DWORD bytes = 0;
+    if (RegQueryValueExW(key, value.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS)
+        return std::nullopt;
+    if (type == REG_DWORD && bytes == sizeof(DWORD)) {
+        DWORD number = 0;
+        if (RegQueryValueExW(key, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&number), &bytes) !=
+            ERROR_SUCCESS)
+            return std::nullopt;
+        return std::to_string(number);
+    }
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return std::nullopt;
+    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+    DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (RegQueryValueExW(key, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
+            ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return std::nullopt;
+    // The stored text need not end in a NUL, or may hold more than one: the first ends it.
+    text.resize(std::min<std::size_t>(size / sizeof(wchar_t), text.size()));
+    if (const auto end = text.find(L'\0'); end != std::wstring::npos)
+        text.resize(end);
+    return narrow(text);
+}
+
+// What deleting a key through its handle, and entering it first, takes.
+constexpr REGSAM key_tree_access = DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
+// The registry nests keys no deeper than this.
+constexpr int deepest_key = 512;
+
+// Deletes what is below key, then key itself, each through its own handle. A subkey is opened
+// by its one name relative to its parent and as itself: a link is deleted as the link it is and
+// never entered, so no key a user links in below ours is touched.
+void delete_tree(UniqueKey key, const std::string& path, int depth)
+{
+    const std::string what = "cannot delete registry key " + path;
+    if (depth > deepest_key)
+        throw RunError(what + ": its keys nest deeper than the registry allows");
+    if (!is_link(key.get())) {
+        for (const auto& name : subkey_names(key.get(), path)) {
+            HKEY child = nullptr;
+            const LSTATUS status = RegOpenKeyExW(key.get(), widen_terminated(name).c_str(), REG_OPTION_OPEN_LINK,
+                                                 key_tree_access | native_view, &child);
+            UniqueKey opened(child);
+            if (status == ERROR_FILE_NOT_FOUND)
+                continue;  // gone meanwhile
+            check(status, "cannot delete registry key " + path + "\\" + name);
+            delete_tree(std::move(opened), path + "\\" + name, depth + 1);
+        }
+    }
+    const NtCalls& calls = nt_calls();
+    if (!calls.delete_key || !calls.status_to_dos_error)
+        throw RunError(what + ": ntdll has no NtDeleteKey");
+    const NTSTATUS status = calls.delete_key(key.get());
+    if (status < 0)
+        throw RunError(what + ": " + error_text(calls.status_to_dos_error(status)));
 }
 
 }  // namespace
@@ -171,65 +301,72 @@ std::optional<std::string> machine_value(const std::string& subkey, const std::s
         ERROR_SUCCESS)
         return std::nullopt;
     const UniqueKey opened(key);
-    const std::wstring value = widen_terminated(name);
-    DWORD type = REG_NONE;
-    DWORD bytes = 0;
-    if (RegQueryValueExW(key, value.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS)
-        return std::nullopt;
-    if (type == REG_DWORD && bytes == sizeof(DWORD)) {
-        DWORD number = 0;
-        if (RegQueryValueExW(key, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&number), &bytes) !=
-            ERROR_SUCCESS)
-            return std::nullopt;
-        return std::to_string(number);
-    }
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
-        return std::nullopt;
-    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-    DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegQueryValueExW(key, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
-            ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
-        return std::nullopt;
-    // The stored text need not end in a NUL, or may hold more than one: the first ends it.
-    text.resize(std::min<std::size_t>(size / sizeof(wchar_t), text.size()));
-    if (const auto end = text.find(L'\0'); end != std::wstring::npos)
-        text.resize(end);
-    return narrow(text);
+    return value_of(key, name);
 }
 
 void delete_machine_key(const std::string& subkey)
 {
-    const std::string what = "cannot delete registry key HKEY_LOCAL_MACHINE\\" + subkey;
-    const std::wstring wide = widen_terminated(subkey);
-    HKEY key = nullptr;
-    const LSTATUS status =
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide.c_str(), 0, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE |
-                                                               KEY_SET_VALUE | native_view, &key);
-    UniqueKey opened(key);
-    if (status == ERROR_FILE_NOT_FOUND)
-        return;
-    check(status, what);
-    // What is below it first, through the key opened in the native view: RegDeleteTreeW given
-    // a path would take the process's own view.
-    check(RegDeleteTreeW(opened.get(), nullptr), what);
-    opened.reset();
-    const LSTATUS deleted = RegDeleteKeyExW(HKEY_LOCAL_MACHINE, wide.c_str(), native_view, 0);
-    if (deleted != ERROR_FILE_NOT_FOUND)
-        check(deleted, what);
+    delete_registry_key("HKLM\\" + subkey);
 }
 
 void delete_machine_value(const std::string& subkey, const std::string& name)
 {
-    const std::string what = "cannot delete value " + name + " of registry key HKEY_LOCAL_MACHINE\\" + subkey;
-    HKEY key = nullptr;
-    const LSTATUS status =
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, widen_terminated(subkey).c_str(), 0, KEY_SET_VALUE | native_view, &key);
-    const UniqueKey opened(key);
-    if (status == ERROR_FILE_NOT_FOUND)
+    delete_registry_value("HKLM\\" + subkey, name);
+}
+
+std::vector<std::string> registry_subkeys(const std::string& key)
+{
+    const auto opened = open_path(key, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE);
+    if (!opened.key || is_link(opened.key.get()))
+        return {};
+    try {
+        return subkey_names(opened.key.get(), key);
+    } catch (const RunError&) {
+        return {};
+    }
+}
+
+std::vector<std::string> registry_value_names(const std::string& key)
+{
+    const auto opened = open_path(key, KEY_QUERY_VALUE);
+    if (!opened.key || is_link(opened.key.get()))
+        return {};
+    try {
+        return value_names(opened.key.get(), key);
+    } catch (const RunError&) {
+        return {};
+    }
+}
+
+std::optional<std::string> registry_value(const std::string& key, const std::string& name)
+{
+    const auto opened = open_path(key, KEY_QUERY_VALUE);
+    if (!opened.key || is_link(opened.key.get()))
+        return std::nullopt;
+    return value_of(opened.key.get(), name);
+}
+
+void delete_registry_key(const std::string& key)
+{
+    const std::string what = "cannot delete registry key " + key;
+    auto opened = open_path(key, key_tree_access);
+    if (!opened.link.empty() || opened.status == ERROR_FILE_NOT_FOUND)
         return;
-    check(status, what);
-    const LSTATUS deleted = RegDeleteValueW(key, widen_terminated(name).c_str());
+    check(opened.status, what);
+    delete_tree(std::move(opened.key), key, 0);
+}
+
+void delete_registry_value(const std::string& key, const std::string& name)
+{
+    const std::string what = "cannot delete value " + name + " of registry key " + key;
+    const auto opened = open_path(key, KEY_SET_VALUE | KEY_QUERY_VALUE);
+    if (!opened.link.empty() || opened.status == ERROR_FILE_NOT_FOUND)
+        return;
+    check(opened.status, what);
+    // A link's own SymbolicLinkValue is no value of the key it stands for.
+    if (is_link(opened.key.get()))
+        return;
+    const LSTATUS deleted = RegDeleteValueW(opened.key.get(), widen_terminated(name).c_str());
     if (deleted != ERROR_FILE_NOT_FOUND)
         check(deleted, what);
 }

@@ -59,6 +59,20 @@ public:
     {
         win32::delete_machine_value(subkey, name);
     }
+    std::vector<std::string> registry_subkeys(const std::string& key) override { return win32::registry_subkeys(key); }
+    std::vector<std::string> registry_value_names(const std::string& key) override
+    {
+        return win32::registry_value_names(key);
+    }
+    std::optional<std::string> registry_value(const std::string& key, const std::string& name) override
+    {
+        return win32::registry_value(key, name);
+    }
+    void delete_registry_key(const std::string& key) override { win32::delete_registry_key(key); }
+    void delete_registry_value(const std::string& key, const std::string& name) override
+    {
+        win32::delete_registry_value(key, name);
+    }
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override
     {
         return win32::open_user_key(subkey);

@@ -152,6 +152,16 @@ public:
     void add_hive_key(const std::string& hive, const std::string& subkey, std::vector<std::string> value_names);
     std::vector<std::string> hive_values(const std::string& hive, const std::string& subkey) const;
 
+    // Any key by its full path, as the registry_* operations name them: "HKLM\..." (the machine
+    // keys above), "HKCU\..." or "HKU\<hive>\..." (HKCU's and the hives' keys above among them).
+    void add_registry_key(const std::string& key);
+    bool has_registry_key(const std::string& key) const;
+    // A value (the key made when missing), as registry_value gives it.
+    void set_registry_value(const std::string& key, const std::string& name, const std::string& value);
+    // The key and all below it read as not there, as a key whose rules let no one in, or one a link
+    // leads to, does to the run; deleting it is refused.
+    void cannot_open_registry_key(const std::string& key);
+
     // --- Accounts ---
     void set_account_sid(std::string sid) { account_sid_ = std::move(sid); }
 
@@ -232,6 +242,11 @@ public:
     void delete_machine_key(const std::string& subkey) override;
     void delete_machine_value(const std::string& subkey, const std::string& name) override;
     std::unique_ptr<OpenKey> open_user_key(const std::string& subkey) override;
+    std::vector<std::string> registry_subkeys(const std::string& key) override;
+    std::vector<std::string> registry_value_names(const std::string& key) override;
+    std::optional<std::string> registry_value(const std::string& key, const std::string& name) override;
+    void delete_registry_key(const std::string& key) override;
+    void delete_registry_value(const std::string& key, const std::string& name) override;
     std::vector<std::string> loaded_hives() override { return hives_; }
     std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) override;
     std::optional<std::string> environment(const std::string& name) override;
@@ -265,6 +280,12 @@ private:
     std::uint64_t next_index_ = 1;
     std::map<std::string, std::string> machine_keys_;  // lower case -> as first spelled
     std::map<std::string, std::string> machine_values_;  // lower-case key, a backslash, lower-case name -> value
+    std::map<std::string, std::string> machine_value_names_;  // as machine_values_ -> the name as spelled
+    // HKCU's and the hives' keys by full path ("HKCU\...", "HKU\..."), as machine_keys_ and
+    // machine_values_ keep the machine's (values' names as spelled, then their text).
+    std::map<std::string, std::string> user_registry_keys_;
+    std::map<std::string, std::pair<std::string, std::string>> user_registry_values_;
+    std::set<std::string> unopenable_registry_keys_;  // lower case, full path
     std::set<std::string> uncreatable_keys_;
     std::set<std::string> undeletable_keys_;
     std::set<std::string> unopenable_keys_;  // lower case

@@ -98,6 +98,7 @@ void SimulatedPc::set_machine_value(const std::string& subkey, const std::string
 {
     add_machine_key(subkey);
     machine_values_[lower(subkey) + "\\" + lower(name)] = value;
+    machine_value_names_[lower(subkey) + "\\" + lower(name)] = name;
 }
 
 std::optional<std::string> SimulatedPc::machine_value(const std::string& subkey, const std::string& name)
@@ -133,6 +134,7 @@ void SimulatedPc::add_user_key(const std::string& subkey, std::vector<std::strin
     auto key = std::make_unique<UserKey>();
     key->values = std::move(value_names);
     user_keys_[lower(subkey)] = std::move(key);
+    add_registry_key(subkey.starts_with("HKEY_USERS\\") ? "HKU\\" + subkey.substr(11) : "HKCU\\" + subkey);
 }
 
 std::vector<std::string> SimulatedPc::user_values(const std::string& subkey) const
@@ -194,6 +196,138 @@ std::unique_ptr<OpenKey> SimulatedPc::open_user_key(const std::string& subkey)
     if (at == user_keys_.end())
         return nullptr;
     return std::make_unique<SimulatedUserKey>(*this, *at->second);
+}
+
+namespace {
+
+constexpr std::string_view machine_root = "HKLM\\";
+
+bool is_machine(const std::string& key)
+{
+    return lower(key).starts_with("hklm\\");
+}
+
+// Where the Run keys' store keeps a key of HKCU or of a hive.
+std::string user_store_path(const std::string& key)
+{
+    return key.starts_with("HKU\\") ? "HKEY_USERS\\" + key.substr(4) : key.substr(5);
+}
+
+bool at_or_below(const std::string& lower_key, const std::string& lower_top)
+{
+    return lower_key == lower_top || lower_key.starts_with(lower_top + "\\");
+}
+
+}  // namespace
+
+void SimulatedPc::add_registry_key(const std::string& key)
+{
+    if (is_machine(key))
+        return add_machine_key(key.substr(machine_root.size()));
+    std::string path;
+    for (const auto& part : split_path(key)) {
+        path.append(path.empty() ? "" : "\\").append(part);
+        user_registry_keys_.emplace(lower(path), path);
+    }
+}
+
+bool SimulatedPc::has_registry_key(const std::string& key) const
+{
+    if (is_machine(key))
+        return has_machine_key(key.substr(machine_root.size()));
+    return user_registry_keys_.contains(lower(key));
+}
+
+void SimulatedPc::set_registry_value(const std::string& key, const std::string& name, const std::string& value)
+{
+    if (is_machine(key))
+        return set_machine_value(key.substr(machine_root.size()), name, value);
+    add_registry_key(key);
+    user_registry_values_[lower(key) + "\\" + lower(name)] = {name, value};
+}
+
+void SimulatedPc::cannot_open_registry_key(const std::string& key)
+{
+    add_registry_key(key);
+    unopenable_registry_keys_.insert(lower(key));
+}
+
+std::vector<std::string> SimulatedPc::registry_subkeys(const std::string& key)
+{
+    const std::string lower_key = lower(key);
+    if (std::ranges::any_of(unopenable_registry_keys_, [&](const auto& top) { return at_or_below(lower_key, top); }))
+        return {};
+    if (is_machine(key))
+        return machine_subkeys(key.substr(machine_root.size()));
+    const std::string prefix = lower_key + "\\";
+    std::vector<std::string> names;
+    for (const auto& [path, spelled] : user_registry_keys_) {
+        if (path.starts_with(prefix) && path.find('\\', prefix.size()) == std::string::npos)
+            names.push_back(spelled.substr(prefix.size()));
+    }
+    return names;
+}
+
+std::vector<std::string> SimulatedPc::registry_value_names(const std::string& key)
+{
+    const std::string lower_key = lower(key);
+    if (std::ranges::any_of(unopenable_registry_keys_, [&](const auto& top) { return at_or_below(lower_key, top); }) ||
+        !has_registry_key(key))
+        return {};
+    const std::string prefix = (is_machine(key) ? lower_key.substr(machine_root.size()) : lower_key) + "\\";
+    std::vector<std::string> names;
+    if (is_machine(key)) {
+        for (const auto& [path, value] : machine_values_) {
+            if (path.starts_with(prefix) && path.find('\\', prefix.size()) == std::string::npos)
+                names.push_back(machine_value_names_.contains(path) ? machine_value_names_[path]
+                                                                    : path.substr(prefix.size()));
+        }
+        return names;
+    }
+    if (const auto run_key = user_keys_.find(lower(user_store_path(key))); run_key != user_keys_.end())
+        names = run_key->second->values;
+    for (const auto& [path, value] : user_registry_values_) {
+        if (path.starts_with(prefix) && path.find('\\', prefix.size()) == std::string::npos)
+            names.push_back(value.first);
+    }
+    return names;
+}
+
+std::optional<std::string> SimulatedPc::registry_value(const std::string& key, const std::string& name)
+{
+    const std::string lower_key = lower(key);
+    if (std::ranges::any_of(unopenable_registry_keys_, [&](const auto& top) { return at_or_below(lower_key, top); }))
+        return std::nullopt;
+    if (is_machine(key))
+        return machine_value(key.substr(machine_root.size()), name);
+    const auto at = user_registry_values_.find(lower_key + "\\" + lower(name));
+    if (at == user_registry_values_.end())
+        return std::nullopt;
+    return at->second.second;
+}
+
+void SimulatedPc::delete_registry_key(const std::string& key)
+{
+    const std::string lower_key = lower(key);
+    if (std::ranges::any_of(unopenable_registry_keys_, [&](const auto& top) { return at_or_below(lower_key, top); }))
+        throw RunError("cannot delete registry key " + key + ": Access is denied.");
+    if (is_machine(key))
+        return delete_machine_key(key.substr(machine_root.size()));
+    std::erase_if(user_registry_keys_, [&](const auto& entry) { return at_or_below(entry.first, lower_key); });
+    std::erase_if(user_registry_values_, [&](const auto& entry) { return entry.first.starts_with(lower_key + "\\"); });
+    const std::string store = lower(user_store_path(key));
+    std::erase_if(user_keys_, [&](const auto& entry) { return at_or_below(entry.first, store); });
+    journal_.push_back("delete " + key);
+}
+
+void SimulatedPc::delete_registry_value(const std::string& key, const std::string& name)
+{
+    if (is_machine(key))
+        return delete_machine_value(key.substr(machine_root.size()), name);
+    user_registry_values_.erase(lower(key) + "\\" + lower(name));
+    if (const auto run_key = user_keys_.find(lower(user_store_path(key))); run_key != user_keys_.end())
+        std::erase_if(run_key->second->values, [&](const std::string& value) { return same_name(value, name); });
+    journal_.push_back("delete value " + key + "\\" + name);
 }
 
 }  // namespace vexmoor::test

@@ -233,19 +233,21 @@ TEST(UserKey, FailuresAreErrors)
     EXPECT_EQ(win32::open_hive_key(win32::account_sid(), test.subkey() + "\\Missing"), nullptr);
 }
 
-// A registry link under HKEY_CURRENT_USER, made as a standard user could make one in their own
-// hive, leading to target (a path below HKEY_CURRENT_USER); removed as itself, never through
-// it, before the test's key goes.
+// A registry link under root (HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE), made as a standard user
+// could make one in a key that lets them write, leading to target (a path below the same root);
+// removed as itself, never through it, before the test's key goes.
 class RegistryLink {
 public:
-    RegistryLink(std::string subkey, const std::string& target) : subkey_(std::move(subkey))
+    RegistryLink(std::string subkey, const std::string& target, HKEY root = HKEY_CURRENT_USER)
+        : root_(root), subkey_(std::move(subkey))
     {
         HKEY link = nullptr;
-        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, widen(subkey_).c_str(), 0, nullptr,
-                                  REG_OPTION_VOLATILE | REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK,
-                                  nullptr, &link, nullptr),
+        EXPECT_EQ(RegCreateKeyExW(root_, widen(subkey_).c_str(), 0, nullptr, REG_OPTION_VOLATILE | REG_OPTION_CREATE_LINK,
+                                  KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr),
                   ERROR_SUCCESS);
-        const std::wstring to = widen("\\Registry\\User\\" + win32::account_sid() + "\\" + target);
+        const std::string under =
+            root_ == HKEY_LOCAL_MACHINE ? "\\Registry\\Machine\\" : "\\Registry\\User\\" + win32::account_sid() + "\\";
+        const std::wstring to = widen(under + target);
         EXPECT_EQ(RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(to.data()),
                                  static_cast<DWORD>(to.size() * sizeof(wchar_t))),
                   ERROR_SUCCESS);
@@ -256,14 +258,24 @@ public:
     ~RegistryLink()
     {
         HKEY link = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, widen(subkey_).c_str(), REG_OPTION_OPEN_LINK, DELETE, &link) ==
-            ERROR_SUCCESS) {
+        if (RegOpenKeyExW(root_, widen(subkey_).c_str(), REG_OPTION_OPEN_LINK, DELETE, &link) == ERROR_SUCCESS) {
             RegDeleteKeyW(link, L"");
             RegCloseKey(link);
         }
     }
 
+    // The link itself is there, opened as itself.
+    bool there() const
+    {
+        HKEY link = nullptr;
+        if (RegOpenKeyExW(root_, widen(subkey_).c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &link) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(link);
+        return true;
+    }
+
 private:
+    HKEY root_;
     std::string subkey_;
 };
 
@@ -296,6 +308,82 @@ TEST(UserKey, IsNotOpenedThroughARegistryLinkOnTheWay)
     const auto plain = win32::open_hive_key(win32::account_sid(), target);
     ASSERT_EQ(plain->value_count(), 1u);
     EXPECT_EQ(plain->value_name(0), "MicrosoftEdgeAutoLaunch_X");
+}
+
+// A key a user can write below (Edge Update's ClientStateMedium) can hold their link to any key of
+// the machine's: deleting ours deletes the link as itself and leaves what it leads to whole, in
+// each of the three places a link can stand: below the key, as the key itself, and on the way.
+TEST(MachineKey, DeleteGoesThroughNoRegistryLink)
+{
+    const TestKey test(HKEY_LOCAL_MACHINE);
+    const std::string target = test.subkey() + "\\Target";
+    win32::create_machine_key(target + "\\Below\\Deeper");
+    HKEY made = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, widen(target).c_str(), 0, KEY_SET_VALUE, &made), ERROR_SUCCESS);
+    const DWORD data = 1;
+    RegSetValueExW(made, L"Kept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
+    RegCloseKey(made);
+    win32::create_machine_key(test.subkey() + "\\Ours\\Mine");
+    win32::create_machine_key(test.subkey() + "\\Way");
+    const RegistryLink below(test.subkey() + "\\Ours\\Mine\\Link", target, HKEY_LOCAL_MACHINE);
+    const RegistryLink itself(test.subkey() + "\\Alias", target, HKEY_LOCAL_MACHINE);
+    const RegistryLink on_the_way(test.subkey() + "\\Way\\Through", test.subkey(), HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(test.has("Ours\\Mine\\Link\\Below")) << "the link leads to the target";
+
+    win32::delete_machine_key(test.subkey() + "\\Ours");
+    win32::delete_registry_key("HKLM\\" + test.subkey() + "\\Alias");
+    win32::delete_registry_key("HKLM\\" + test.subkey() + "\\Way\\Through\\Target");
+
+    EXPECT_FALSE(test.has("Ours"));
+    EXPECT_FALSE(below.there());
+    EXPECT_FALSE(itself.there());
+    EXPECT_TRUE(on_the_way.there());
+    EXPECT_TRUE(test.has("Target\\Below\\Deeper"));
+    EXPECT_EQ(win32::machine_value(target, "Kept"), "1");
+}
+
+// Keys anywhere, by the path the log shows; a link on the way reads as nothing there, so a user's
+// link cannot make another key's values look like theirs.
+TEST(AnyKey, ReadAsItselfUnderEachRootAndNothingThroughALink)
+{
+    const TestKey test(HKEY_CURRENT_USER);
+    HKEY made = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, widen(test.subkey() + "\\Target\\Sub").c_str(), 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &made, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, widen(test.subkey() + "\\Target").c_str(), 0, KEY_SET_VALUE, &made),
+              ERROR_SUCCESS);
+    const std::wstring text = L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe";
+    RegSetValueExW(made, L"", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    RegSetValueExW(made, L"NoOpen", 0, REG_NONE, nullptr, 0);
+    RegCloseKey(made);
+    const RegistryLink link(test.subkey() + "\\Link", test.subkey() + "\\Target");
+
+    for (const std::string& root : {std::string("HKCU\\"), "HKU\\" + win32::account_sid() + "\\"}) {
+        SCOPED_TRACE(root);
+        const std::string key = root + test.subkey() + "\\Target";
+        EXPECT_THAT(win32::registry_subkeys(key), UnorderedElementsAre("Sub"));
+        EXPECT_THAT(win32::registry_value_names(key), UnorderedElementsAre("", "NoOpen"));
+        EXPECT_EQ(win32::registry_value(key, ""), win32::narrow(text));
+        EXPECT_EQ(win32::registry_value(key, "NoOpen"), std::nullopt);
+        const std::string through = root + test.subkey() + "\\Link";
+        EXPECT_THAT(win32::registry_subkeys(through), ::testing::IsEmpty());
+        EXPECT_THAT(win32::registry_value_names(through), ::testing::IsEmpty());
+        EXPECT_EQ(win32::registry_value(through, ""), std::nullopt);
+        EXPECT_EQ(win32::registry_value(through + "\\Sub", ""), std::nullopt);
+    }
+    EXPECT_THAT(win32::registry_subkeys("HKCU\\" + test.subkey() + "\\Missing"), ::testing::IsEmpty());
+
+    win32::delete_registry_value("HKCU\\" + test.subkey() + "\\Link", "");
+    win32::delete_registry_key("HKCU\\" + test.subkey() + "\\Link\\Sub");
+    EXPECT_EQ(win32::registry_value("HKCU\\" + test.subkey() + "\\Target", ""), win32::narrow(text));
+    EXPECT_TRUE(test.has("Target\\Sub"));
+    win32::delete_registry_value("HKCU\\" + test.subkey() + "\\Target", "NoOpen");
+    win32::delete_registry_key("HKCU\\" + test.subkey() + "\\Target\\Sub");
+    EXPECT_THAT(win32::registry_value_names("HKCU\\" + test.subkey() + "\\Target"), UnorderedElementsAre(""));
+    EXPECT_FALSE(test.has("Target\\Sub"));
 }
 
 }  // namespace

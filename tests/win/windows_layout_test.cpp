@@ -91,6 +91,20 @@ public:
     }
     void delete_machine_key(const std::string&) override { unexpected("delete_machine_key"); }
     void delete_machine_value(const std::string&, const std::string&) override { unexpected("delete_machine_value"); }
+    std::vector<std::string> registry_subkeys(const std::string&) override { unexpected("registry_subkeys"); }
+    std::vector<std::string> registry_value_names(const std::string&) override
+    {
+        unexpected("registry_value_names");
+    }
+    std::optional<std::string> registry_value(const std::string&, const std::string&) override
+    {
+        unexpected("registry_value");
+    }
+    void delete_registry_key(const std::string&) override { unexpected("delete_registry_key"); }
+    void delete_registry_value(const std::string&, const std::string&) override
+    {
+        unexpected("delete_registry_value");
+    }
     std::unique_ptr<OpenKey> open_user_key(const std::string&) override { unexpected("open_user_key"); }
     std::vector<std::string> loaded_hives() override { unexpected("loaded_hives"); }
     std::unique_ptr<OpenKey> open_hive_key(const std::string&, const std::string&) override
