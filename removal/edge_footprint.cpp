@@ -5,7 +5,8 @@ namespace vexmoor {
 const std::string program_files_x86 = R"(C:\Program Files (x86))";
 const std::string windows_folder = R"(C:\Windows)";
 const std::string microsoft_folder = program_files_x86 + R"(\Microsoft)";
-const std::string program_data_microsoft = R"(C:\ProgramData\Microsoft)";
+const std::string program_data_folder = R"(C:\ProgramData)";
+const std::string program_data_microsoft = program_data_folder + R"(\Microsoft)";
 const std::string system_folder = windows_folder + R"(\System32)";
 const std::string system_apps_folder = windows_folder + R"(\SystemApps)";
 const std::string profiles_folder = R"(C:\Users)";
@@ -46,5 +47,9 @@ const std::string browser_app_path = R"(Microsoft\Windows\CurrentVersion\App Pat
 const std::string classes_key = R"(SOFTWARE\Classes)";
 const std::string profile_taskbar_pin =
     R"(AppData\Roaming\Microsoft\Internet Explorer\Quick Launch\User Pinned\TaskBar\Microsoft Edge.lnk)";
+const std::string all_users_start_menu_programs = program_data_microsoft + R"(\Windows\Start Menu\Programs)";
+const std::string profile_list_key = R"(SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList)";
+const std::string machine_environment_key = R"(SYSTEM\CurrentControlSet\Control\Session Manager\Environment)";
+const std::string windows_current_version_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion)";
 
 }  // namespace vexmoor

@@ -5,6 +5,7 @@
 #include "removal/leftovers.h"
 #include "removal/log_entry.h"
 #include "removal/shown_browser.h"
+#include "removal/shown_shortcuts.h"
 #include "removal/stages.h"
 
 namespace vexmoor {
@@ -38,6 +39,7 @@ RunOutcome remove_edge(System& system, ProgressLog& log, const CopyInstaller& co
     outcome += remove_autostart_tasks_services(system, log, stays);
     outcome += remove_files_and_folders(system, log);
     outcome += remove_shown_browser(system, log);
+    outcome += remove_browser_shortcuts(system, log);
     // The end of the files stage: what Microsoft's uninstall left, once the browser is gone.
     outcome += remove_leftovers(system, log, stays);
 

@@ -76,6 +76,11 @@ bool names_browser_program(std::string_view command)
     }
 }
 
+bool names_browser_path(std::string_view path)
+{
+    return path.find('"') == std::string_view::npos && names_browser_program("\"" + std::string(path) + "\"");
+}
+
 std::vector<Registration> browser_registrations(System& system)
 {
     std::vector<Registration> found;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -42,6 +43,61 @@ EntryKind kind_of(const Listed& entry)
         return EntryKind::folder;
     return entry.reparse_tag == IO_REPARSE_TAG_MOUNT_POINT ? EntryKind::junction : EntryKind::link;
 }
+
+// A plain file of a held folder, open through the handle it was judged by.
+class Win32HeldFile final : public HeldFile {
+public:
+    Win32HeldFile(UniqueHandle handle, std::string path, DWORD attributes, bool may_delete)
+        : handle_(std::move(handle)), path_(std::move(path)), attributes_(attributes), may_delete_(may_delete)
+    {
+    }
+
+    std::optional<std::string> read(std::size_t at_most) override
+    {
+        LARGE_INTEGER size;
+        if (!GetFileSizeEx(handle_.get(), &size) || size.QuadPart < 0 ||
+            static_cast<std::uint64_t>(size.QuadPart) > at_most)
+            return std::nullopt;
+        // From the start, and one byte more than it may hold: one that grew since is seen.
+        LARGE_INTEGER start{};
+        if (!SetFilePointerEx(handle_.get(), start, nullptr, FILE_BEGIN))
+            return std::nullopt;
+        std::string bytes(at_most + 1, '\0');
+        std::size_t filled = 0;
+        while (filled < bytes.size()) {
+            const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1 << 20));
+            DWORD got = 0;
+            if (!ReadFile(handle_.get(), bytes.data() + filled, want, &got, nullptr))
+                return std::nullopt;
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        if (filled > at_most)
+            return std::nullopt;
+        bytes.resize(filled);
+        return bytes;
+    }
+
+    Removal remove() override
+    {
+        if (!may_delete_)
+            return Removal::not_removed;
+        clear_read_only(handle_.get(), attributes_);
+        try {
+            delete_through(path_, handle_.get());
+        } catch (const RunError&) {
+            return Removal::not_removed;
+        }
+        return Removal::removed;
+    }
+
+private:
+    UniqueHandle handle_;
+    std::string path_;
+    DWORD attributes_;
+    bool may_delete_;
+};
 
 // The folder open on folder, held as path; nothing when its identity cannot be read.
 std::unique_ptr<HeldFolder> held(UniqueHandle folder, const std::string& path);
@@ -88,6 +144,39 @@ public:
     {
         const Listed* listed = find(name);
         return listed ? remove_listed_file(handle_.get(), *listed) : Removal::passed_by;
+    }
+
+    std::unique_ptr<HeldFile> open_file(const std::string& name, FileUse use) override
+    {
+        const Listed* listed = find(name);
+        if (!listed || is_directory(listed->attributes) || is_reparse_point(listed->attributes))
+            return nullptr;
+        // To be deleted as well, where nothing keeps it from that: a program that holds it
+        // without sharing its deletion still lets it be read, and judged, through a plainer handle.
+        constexpr DWORD to_read = FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+        constexpr DWORD to_delete = DELETE | FILE_WRITE_ATTRIBUTES;
+        UniqueHandle file;
+        bool may_delete = false;
+        if (use == FileUse::remove) {
+            for (const DWORD access : {to_read | to_delete, to_read | DELETE}) {
+                file = open_in_folder(handle_.get(), listed->name, access);
+                if (file) {
+                    may_delete = true;
+                    break;
+                }
+            }
+        }
+        if (!file)
+            file = open_in_folder(handle_.get(), listed->name, to_read);
+        if (!file)
+            return nullptr;
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!GetFileInformationByHandle(file.get(), &information) || is_directory(information.dwFileAttributes) ||
+            is_reparse_point(information.dwFileAttributes) || information.nNumberOfLinks != 1 ||
+            !may_be_same_entry(listed->id, (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow))
+            return nullptr;
+        return std::make_unique<Win32HeldFile>(std::move(file), join_path(path_, name), information.dwFileAttributes,
+                                               may_delete);
     }
 
 private:
