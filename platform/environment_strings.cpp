@@ -1,8 +1,10 @@
 #include "platform/environment_strings.h"
 
+#include "platform/text.h"
+
 namespace vexmoor {
 
-std::optional<std::string> expand_environment_strings(std::string_view text, const VariableLookup& lookup)
+std::optional<std::string> expand_environment_strings(std::string_view text, const Variables& variables)
 {
     std::string expanded;
     std::size_t at = 0;
@@ -15,7 +17,11 @@ std::optional<std::string> expand_environment_strings(std::string_view text, con
         }
         expanded += text.substr(at, open - at);
         const auto name = text.substr(open + 1, close - open - 1);
-        const auto value = name.empty() ? std::nullopt : lookup(name);
+        const std::string* value = nullptr;
+        for (const auto& [known, its_value] : variables) {
+            if (!value && !name.empty() && same_ignoring_ascii_case(known, name))
+                value = &its_value;
+        }
         if (!value)
             return std::nullopt;
         expanded += *value;

@@ -74,69 +74,53 @@ public:
         return text;
     }
 
-    // A UTF-16 string from at to its NUL unit, which must come before the end.
+    // A UTF-16 string from at to its NUL unit, which must come before the end, as WTF-8: a lone
+    // surrogate, which a name may hold, as its three-byte form, as the core keeps names.
     std::optional<std::string> unicode_string(std::size_t at) const
     {
-        std::u16string units;
+        std::string text;
         for (std::size_t i = at;; i += 2) {
             const auto unit = u16(i);
             if (!unit)
                 return std::nullopt;
-            if (*unit == 0)
-                break;
-            units += static_cast<char16_t>(*unit);
+            std::uint32_t code = *unit;
+            if (code == 0)
+                return text;
+            const auto next = u16(i + 2);
+            if (code >= 0xD800 && code <= 0xDBFF && next && *next >= 0xDC00 && *next <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (*next - 0xDC00);
+                i += 2;
+            }
+            put_utf8(text, code);
         }
-        return wtf8(units);
     }
 
 private:
-    // A lone surrogate, which a name may hold, as its three-byte form, as the core keeps names.
-    static std::string wtf8(const std::u16string& units)
+    static void put_utf8(std::string& text, std::uint32_t code)
     {
-        std::string text;
-        const auto put = [&](std::uint32_t code) {
-            if (code < 0x80) {
-                text += static_cast<char>(code);
-            } else if (code < 0x800) {
-                text += static_cast<char>(0xC0 | (code >> 6));
-                text += static_cast<char>(0x80 | (code & 0x3F));
-            } else if (code < 0x10000) {
-                text += static_cast<char>(0xE0 | (code >> 12));
-                text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                text += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-                text += static_cast<char>(0xF0 | (code >> 18));
-                text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-                text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                text += static_cast<char>(0x80 | (code & 0x3F));
-            }
-        };
-        for (std::size_t i = 0; i < units.size(); ++i) {
-            const std::uint32_t unit = units[i];
-            const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-            if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-                put(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-                ++i;
-            } else {
-                put(unit);
-            }
+        if (code < 0x80) {
+            text += static_cast<char>(code);
+            return;
         }
-        return text;
+        const int continuations = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+        text += static_cast<char>(((0xFFu << (7 - continuations)) & 0xFF) | (code >> (6 * continuations)));
+        for (int k = continuations - 1; k >= 0; --k)
+            text += static_cast<char>(0x80 | ((code >> (6 * k)) & 0x3F));
     }
 
     std::string_view bytes_;
 };
 
-// The string at the offset read at offset_at, when that offset is not 0.
-template <typename Read>
-std::optional<std::optional<std::string>> string_at(const Bytes& info, std::size_t offset_at, Read read)
+// The ANSI or Unicode string at the offset read at offset_at; an empty optional when that offset
+// is 0; nothing when either reaches past the structure.
+std::optional<std::optional<std::string>> string_at(const Bytes& info, std::size_t offset_at, bool unicode)
 {
     const auto offset = info.u32(offset_at);
     if (!offset)
         return std::nullopt;
     if (*offset == 0)
         return std::optional<std::string>();
-    auto text = read(info, *offset);
+    auto text = unicode ? info.unicode_string(*offset) : info.ansi_string(*offset);
     if (!text)
         return std::nullopt;
     return std::optional<std::string>(std::move(*text));
@@ -151,8 +135,6 @@ std::optional<std::optional<std::string>> read_link_info(const Bytes& info)
     if (!header || !flags || *header > info.size() ||
         (*header != link_info_header_without_unicode && *header < link_info_header_with_unicode))
         return std::nullopt;
-    const auto ansi = [](const Bytes& in, std::size_t at) { return in.ansi_string(at); };
-    const auto unicode = [](const Bytes& in, std::size_t at) { return in.unicode_string(at); };
     const bool local = *flags & volume_id_and_local_base_path;
     const bool has_unicode = *header >= link_info_header_with_unicode;
     // The offsets at 16 and 24, and at 28 and 32 in the longer header, are the ANSI and the
@@ -164,8 +146,7 @@ std::optional<std::optional<std::string>> read_link_info(const Bytes& info)
           std::tuple{28, true, local && has_unicode, &base}, std::tuple{32, true, has_unicode, &suffix}}) {
         if (!wanted)
             continue;
-        const auto text = unicode_form ? string_at(info, static_cast<std::size_t>(offset_at), unicode)
-                                       : string_at(info, static_cast<std::size_t>(offset_at), ansi);
+        const auto text = string_at(info, static_cast<std::size_t>(offset_at), unicode_form);
         if (!text)
             return std::nullopt;
         // The Unicode form, read after the ANSI one, says the same without a code page.

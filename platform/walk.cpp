@@ -8,6 +8,7 @@
 #include "platform/owners.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "platform/text.h"
 
 namespace vexmoor {
 
@@ -119,12 +120,18 @@ std::shared_ptr<HeldFolder> hold_below(std::shared_ptr<HeldFolder> folder, const
     for (const auto& step : steps) {
         if (!folder)
             return nullptr;
+        std::vector<FolderEntry> entries;
         try {
-            folder->entries();
+            entries = folder->entries();
         } catch (const RunError&) {
             return nullptr;
         }
-        folder = folder->open_subfolder(step, [](const std::string&) { return true; });
+        // By the name as listed: Windows matches names letter case aside ("users" for "Users").
+        const auto listed = std::ranges::find_if(
+            entries, [&](const FolderEntry& entry) { return same_ignoring_ascii_case(entry.name, step); });
+        if (listed == entries.end())
+            return nullptr;
+        folder = folder->open_subfolder(listed->name, [](const std::string&) { return true; });
     }
     return folder;
 }

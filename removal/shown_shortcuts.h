@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/environment_strings.h"
 #include "platform/system.h"
-#include "removal/machine_environment.h"
 #include "removal/progress_log.h"
 #include "removal/run_outcome.h"
 
@@ -18,8 +18,8 @@ namespace vexmoor {
 
 // The shortcut's bytes are a shell link whose every local target names a program in the
 // browser's folder (names_browser_path), its environment block expanded with the machine's
-// variables; at least one such target, and no other.
-bool shortcut_starts_browser(std::string_view bytes, const MachineEnvironment& environment);
+// variables (machine_environment.h); at least one such target, and no other.
+bool shortcut_starts_browser(std::string_view bytes, const Variables& machine);
 
 // Each browser's shortcut in those places, once: act gets it held open through the handle it was
 // read and judged through, with its path. Every folder on the way and in each place is opened as

@@ -46,8 +46,8 @@ TEST(ShellLink, ReadsEachPlaceTheFormatKeepsALocalPath)
         // The Unicode forms say what the code page could not: they win over the ANSI ones.
         {"Unicode forms beside ANSI ones",
          ShellLinkBytes().base(R"(C:\Users\?\)").suffix("?.exe").unicode_base(u"C:\\Users\\\u00C5sa\\").unicode_suffix(
-             u"Bj\u00F6rk.exe"),
-         "C:\\Users\\\xC3\x85sa\\Bj\xC3\xB6rk.exe", std::nullopt},
+             u"Bj\u00F6rk\U0001F600.exe"),
+         "C:\\Users\\\xC3\x85sa\\Bj\xC3\xB6rk\xF0\x9F\x98\x80.exe", std::nullopt},
         {"an ANSI byte no code page is known for", ShellLinkBytes().base("C:\\Users\\\xC5sa\\x.exe"),
          "C:\\Users\\\xEF\xBF\xBDsa\\x.exe", std::nullopt},
         {"a lone surrogate, as a name may hold",
@@ -220,18 +220,16 @@ TEST(ShellLink, AnyByteChangedReadsWithinTheBytes)
 
 TEST(EnvironmentStrings, ExpandKnownNamesAndNoneWhereANameIsUnknown)
 {
-    const VariableLookup lookup = [](std::string_view name) -> std::optional<std::string> {
-        if (name == "ProgramFiles(x86)")
-            return R"(C:\Program Files (x86))";
-        if (name == "odd")
-            return "%ProgramFiles(x86)%";
-        return std::nullopt;
+    const Variables variables{
+        {"ProgramFiles(x86)", R"(C:\Program Files (x86))"},
+        {"odd", "%ProgramFiles(x86)%"},
+        {"PROGRAMFILES(X86)", "the first of a name counts"},
     };
     const struct {
         std::string text;
         std::optional<std::string> expanded;
     } cases[] = {
-        {R"(%ProgramFiles(x86)%\Microsoft\Edge\Application\msedge.exe)",
+        {R"(%programfiles(X86)%\Microsoft\Edge\Application\msedge.exe)",
          R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)"},
         {"no variables", "no variables"},
         {"", ""},
@@ -244,7 +242,7 @@ TEST(EnvironmentStrings, ExpandKnownNamesAndNoneWhereANameIsUnknown)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(expand_environment_strings(c.text, lookup), c.expanded);
+        EXPECT_EQ(expand_environment_strings(c.text, variables), c.expanded);
     }
 }
 

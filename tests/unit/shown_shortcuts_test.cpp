@@ -138,6 +138,22 @@ TEST(ShownShortcuts, EachPlaceAUserSeesProgramsLosesTheBrowsersShortcutsAndNoOne
     }
 }
 
+// Windows matches names letter case aside: a place is found whatever case its folders are in,
+// and named as the run knows it.
+TEST(ShownShortcuts, APlaceIsFoundInAnyLetterCase)
+{
+    SimulatedPc pc;
+    RecordingLog log;
+    install_browser(pc);
+    const std::string on_disk = alice + R"(\appdata\ROAMING\microsoft\windows\start menu\PROGRAMS\Outlook.lnk)";
+    pc.write_file(on_disk, edge_shortcut());
+
+    run(pc, log);
+
+    EXPECT_FALSE(pc.exists(on_disk));
+    EXPECT_TRUE(has_line(log, detail("File: " + start_menu + R"(\Outlook.lnk)")));
+}
+
 // Each target the shortcut names must be the browser's: the local path the shell tracks and the
 // environment block it expands, with the machine's variables alone.
 TEST(ShownShortcuts, EveryTargetAShortcutNamesDecidesWithTheMachinesVariables)

@@ -62,7 +62,7 @@ public:
     std::unique_ptr<HeldFolder> open_subfolder(const std::string& name,
                                                const std::function<bool(const std::string&)>& may_enter) override
     {
-        const auto at = child_at(*node_, name);
+        const auto at = listed_at(name);
         if (at == node_->children.size())
             return nullptr;
         auto child = node_->children[at];
@@ -78,7 +78,7 @@ public:
 
     std::unique_ptr<HeldFile> open_file(const std::string& name, FileUse use) override
     {
-        const auto at = child_at(*node_, name);
+        const auto at = listed_at(name);
         if (at == node_->children.size())
             return nullptr;
         auto child = node_->children[at];
@@ -88,6 +88,15 @@ public:
     }
 
 private:
+    // By the name exactly as a listing gives it, as a held folder finds what it listed.
+    std::size_t listed_at(const std::string& name) const
+    {
+        const auto& children = node_->children;
+        return static_cast<std::size_t>(
+            std::find_if(children.begin(), children.end(), [&](const auto& child) { return child->name == name; }) -
+            children.begin());
+    }
+
     SimulatedPc& pc_;
     std::shared_ptr<SimulatedPc::Node> node_;
     std::string path_;
