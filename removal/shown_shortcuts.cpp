@@ -109,6 +109,8 @@ private:
     void walk_profile(const std::shared_ptr<HeldFolder>& profile, const std::string& name, const Variables& desktops)
     {
         const std::string path = join_path(profiles_folder, name);
+        // All users' Start Menu shortcut, and this profile's own.
+        taken_.resize(1);
         for (const char* shortcut : desktop_shortcut_names)
             taken_.push_back(join_path(join_path(path, profile_desktop), shortcut));
         taken_.push_back(join_path(path, profile_taskbar_pin));

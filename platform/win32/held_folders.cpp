@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "platform/run_error.h"
 #include "platform/win32/entries.h"
 #include "platform/win32/files.h"
+#include "platform/win32/ntdll.h"
 #include "platform/win32/unicode.h"
 
 namespace vexmoor::win32 {
@@ -47,35 +47,27 @@ EntryKind kind_of(const Listed& entry)
 // A plain file of a held folder, open through the handle it was judged by.
 class Win32HeldFile final : public HeldFile {
 public:
-    Win32HeldFile(UniqueHandle handle, std::string path, DWORD attributes, bool may_delete)
-        : handle_(std::move(handle)), path_(std::move(path)), attributes_(attributes), may_delete_(may_delete)
+    Win32HeldFile(UniqueHandle handle, std::string path, DWORD attributes, LARGE_INTEGER size, bool may_delete)
+        : handle_(std::move(handle)), path_(std::move(path)), attributes_(attributes), size_(size), may_delete_(may_delete)
     {
     }
 
     std::optional<std::string> read(std::size_t at_most) override
     {
-        LARGE_INTEGER size;
-        if (!GetFileSizeEx(handle_.get(), &size) || size.QuadPart < 0 ||
-            static_cast<std::uint64_t>(size.QuadPart) > at_most)
+        const LARGE_INTEGER size = size_;
+        if (size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > at_most)
             return std::nullopt;
-        // From the start, and one byte more than it may hold: one that grew since is seen.
-        LARGE_INTEGER start{};
-        if (!SetFilePointerEx(handle_.get(), start, nullptr, FILE_BEGIN))
+        // From the start, one byte more than its size: a file that changed meanwhile reads short
+        // or long, and is no file judged whole.
+        std::string bytes(static_cast<std::size_t>(size.QuadPart) + 1, '\0');
+        OVERLAPPED from_start{};
+        DWORD got = 0;
+        if (!ReadFile(handle_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, &from_start) &&
+            GetLastError() != ERROR_HANDLE_EOF)
             return std::nullopt;
-        std::string bytes(at_most + 1, '\0');
-        std::size_t filled = 0;
-        while (filled < bytes.size()) {
-            const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1 << 20));
-            DWORD got = 0;
-            if (!ReadFile(handle_.get(), bytes.data() + filled, want, &got, nullptr))
-                return std::nullopt;
-            if (got == 0)
-                break;
-            filled += got;
-        }
-        if (filled > at_most)
+        if (got != static_cast<std::uint64_t>(size.QuadPart))
             return std::nullopt;
-        bytes.resize(filled);
+        bytes.resize(got);
         return bytes;
     }
 
@@ -96,8 +88,32 @@ private:
     UniqueHandle handle_;
     std::string path_;
     DWORD attributes_;
+    LARGE_INTEGER size_;  // as the handle gave it when opened
     bool may_delete_;
 };
+
+// What a file's handle says of it, each asked alone: GetFileInformationByHandle asks for the
+// volume's serial number too, which Wine answers at some 0.6 ms a file.
+struct FileFacts {
+    FILE_STANDARD_INFO standard;
+    FILE_BASIC_INFO basic;
+    std::uint64_t id;
+};
+
+std::optional<FileFacts> file_facts(HANDLE file)
+{
+    FileFacts facts{};
+    LARGE_INTEGER index{};
+    IO_STATUS_BLOCK status{};
+    constexpr ULONG internal_information = 6;  // FileInternalInformation
+    const NtCalls& nt = nt_calls();
+    if (!GetFileInformationByHandleEx(file, FileStandardInfo, &facts.standard, sizeof facts.standard) ||
+        !GetFileInformationByHandleEx(file, FileBasicInfo, &facts.basic, sizeof facts.basic) ||
+        !nt.query_information_file || nt.query_information_file(file, &status, &index, sizeof index, internal_information) < 0)
+        return std::nullopt;
+    facts.id = static_cast<std::uint64_t>(index.QuadPart);
+    return facts;
+}
 
 // The folder open on folder, held as path; nothing when its identity cannot be read.
 std::unique_ptr<HeldFolder> held(UniqueHandle folder, const std::string& path);
@@ -170,13 +186,12 @@ public:
             file = open_in_folder(handle_.get(), listed->name, to_read);
         if (!file)
             return nullptr;
-        BY_HANDLE_FILE_INFORMATION information;
-        if (!GetFileInformationByHandle(file.get(), &information) || is_directory(information.dwFileAttributes) ||
-            is_reparse_point(information.dwFileAttributes) || information.nNumberOfLinks != 1 ||
-            !may_be_same_entry(listed->id, (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow))
+        const auto facts = file_facts(file.get());
+        if (!facts || facts->standard.Directory || is_reparse_point(facts->basic.FileAttributes) ||
+            facts->standard.NumberOfLinks != 1 || !may_be_same_entry(listed->id, facts->id))
             return nullptr;
-        return std::make_unique<Win32HeldFile>(std::move(file), join_path(path_, name), information.dwFileAttributes,
-                                               may_delete);
+        return std::make_unique<Win32HeldFile>(std::move(file), join_path(path_, name), facts->basic.FileAttributes,
+                                               facts->standard.EndOfFile, may_delete);
     }
 
 private:

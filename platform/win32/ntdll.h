@@ -19,6 +19,10 @@ struct NtCalls {
     // folder's handle there and reads a bare name as a path under the current folder.
     NTSTATUS(NTAPI* set_information_file)
     (HANDLE handle, PIO_STATUS_BLOCK status, PVOID information, ULONG length, ULONG information_class) = nullptr;
+    // A file's index alone (FileInternalInformation), which Win32 gives only with the volume's
+    // serial number, a query Wine answers in a slow way.
+    NTSTATUS(NTAPI* query_information_file)
+    (HANDLE handle, PIO_STATUS_BLOCK status, PVOID information, ULONG length, ULONG information_class) = nullptr;
     // Takes a value name counted, as the registry holds it, NULs included.
     NTSTATUS(NTAPI* delete_value_key)(HANDLE key, UNICODE_STRING* name) = nullptr;
     // Deletes the key a handle holds, whatever its name has become: a registry link opened as
