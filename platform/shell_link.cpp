@@ -183,9 +183,10 @@ std::optional<ShellLinkTarget> read_shell_link(std::string_view raw)
     const std::uint32_t flags = *bytes.u32(flags_at);
     std::size_t at = header_size;
 
+    // Each skip may land past the end: every read after it checks, and fails.
     if (flags & has_target_id_list) {
         const auto size = bytes.u16(at);
-        if (!size || !bytes.part(at + 2, *size))
+        if (!size)
             return std::nullopt;
         at += 2 + *size;
     }
@@ -194,7 +195,7 @@ std::optional<ShellLinkTarget> read_shell_link(std::string_view raw)
     if (flags & has_link_info) {
         const auto size = bytes.u32(at);
         const auto info = size ? bytes.part(at, *size) : std::nullopt;
-        if (!info || *size < link_info_header_without_unicode)
+        if (!info)
             return std::nullopt;
         const auto read = read_link_info(*info);
         if (!read)
@@ -208,10 +209,9 @@ std::optional<ShellLinkTarget> read_shell_link(std::string_view raw)
         if (!(flags & string_flag))
             continue;
         const auto count = bytes.u16(at);
-        const std::size_t length = count ? *count * ((flags & is_unicode) ? 2u : 1u) : 0;
-        if (!count || !bytes.part(at + 2, length))
+        if (!count)
             return std::nullopt;
-        at += 2 + length;
+        at += 2 + *count * ((flags & is_unicode) ? 2u : 1u);
     }
 
     // ExtraData: blocks up to the terminal one, whose size is below 4.

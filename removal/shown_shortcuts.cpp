@@ -37,20 +37,15 @@ std::vector<std::string> steps_of(std::string_view relative)
     return steps;
 }
 
-// What lies below folder, when path lies strictly inside it by plain steps: none empty, "." or
-// "..", no forward slash. Nothing when it does not.
+// What lies below folder, when path lies strictly inside it; nothing when it does not. Each step
+// of it is then opened as itself in the one before: a "..", an empty step or a forward slash
+// names no entry there and leads nowhere.
 std::optional<std::string> inside(std::string_view path, std::string_view folder)
 {
     const std::string prefix = std::string(folder) + "\\";
-    if (path.size() <= prefix.size() || !same_ignoring_ascii_case(path.substr(0, prefix.size()), prefix) ||
-        path.find('/') != std::string_view::npos)
+    if (path.size() <= prefix.size() || !same_ignoring_ascii_case(path.substr(0, prefix.size()), prefix))
         return std::nullopt;
-    const std::string below(path.substr(prefix.size()));
-    for (const auto& step : steps_of(below)) {
-        if (step.empty() || step == "." || step == "..")
-            return std::nullopt;
-    }
-    return below;
+    return std::string(path.substr(prefix.size()));
 }
 
 // The Desktops the reached hives' shell folders name, each by the name of the profile that holds
@@ -63,8 +58,9 @@ Variables shell_folder_desktops(System& system, const Variables& machine)
     for (const auto& hive : hives_reached(system)) {
         const auto image = system.registry_value("HKLM\\" + profile_list_key + "\\" + hive.sid, profile_image_path);
         const auto profile = image ? expand_environment_strings(*image, machine) : std::nullopt;
+        // By its name in the profiles folder, which one deeper never matches.
         const auto name = profile ? inside(*profile, profiles_folder) : std::nullopt;
-        if (!name || name->find('\\') != std::string::npos)
+        if (!name)
             continue;
         Variables with_profile{{"USERPROFILE", *profile}};
         with_profile.insert(with_profile.end(), machine.begin(), machine.end());

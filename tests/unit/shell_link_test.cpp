@@ -55,6 +55,10 @@ TEST(ShellLink, ReadsEachPlaceTheFormatKeepsALocalPath)
          std::nullopt},
         {"no ID list", ShellLinkBytes().no_id_list().base(edge_proxy), edge_proxy, std::nullopt},
         // Windows writes these blocks too; the environment block is found among them.
+        {"environment targets that differ: the Unicode one",
+         ShellLinkBytes().no_link_info().block(environment_block(R"(%windir%\?.exe)", u"%windir%\\\u00C5.exe")).flag(
+             has_exp_string_flag),
+         std::nullopt, "%windir%\\\xC3\x85.exe"},
         {"the environment block among others",
          ShellLinkBytes()
              .base(edge_proxy)
@@ -95,6 +99,15 @@ TEST(ShellLink, ReadsEachPlaceTheFormatKeepsALocalPath)
         EXPECT_EQ(target->local_path, c.local_path);
         EXPECT_EQ(target->environment_path, c.environment_path);
     }
+    // A base path the LinkInfo's flags do not say it holds is not read; any terminal block below
+    // 4 bytes ends the link.
+    const std::string edge = ShellLinkBytes().base(edge_proxy).bytes();
+    const auto unflagged = read_shell_link(with_u32(edge, link_info_at + 8, 0x2));
+    ASSERT_TRUE(unflagged);
+    EXPECT_EQ(unflagged->local_path, std::nullopt);
+    const auto short_terminal = read_shell_link(with_u32(edge, edge.size() - 4, 3));
+    ASSERT_TRUE(short_terminal);
+    EXPECT_EQ(short_terminal->local_path, edge_proxy);
 }
 
 TEST(ShellLink, BytesThatAreNoWholeShellLinkAreNone)
@@ -153,6 +166,12 @@ TEST(ShellLink, BytesThatAreNoWholeShellLinkAreNone)
          ShellLinkBytes()
              .base(edge_proxy)
              .block(extra_block(0xA0000001, std::string(0x300, '\0')))
+             .flag(has_exp_string_flag)
+             .bytes()},
+        {"an environment block bigger than its fields",
+         ShellLinkBytes()
+             .base(edge_proxy)
+             .block(extra_block(0xA0000001, std::string(0x314 - 8 + 16, '\0')))
              .flag(has_exp_string_flag)
              .bytes()},
         {"an environment block whose ANSI target has no end",

@@ -182,6 +182,12 @@ TEST(ShownShortcuts, EveryTargetAShortcutNamesDecidesWithTheMachinesVariables)
         {"a variable of the user's", environment_shortcut(R"(%EdgeHere%\msedge.exe)"), false},
         {"a variable no one set", environment_shortcut(R"(%Nowhere%\Microsoft\Edge\Application\msedge.exe)"), false},
         {"a block that names nothing", ShellLinkBytes().base(browser).flag(has_exp_string_flag).bytes(), false},
+        {"a browser's local path, a block no one can expand", both(browser, R"(%Nowhere%\x.exe)"), false},
+        // A path is no command line: its spaces, and whatever follows a quote, are its own.
+        {"a quote in the path", shortcut_to(R"(C:\Program Files (x86)\Microsoft\Edge\x" ..\..\Mozilla Firefox\firefox.exe)"),
+         false},
+        {"a program's name inside the path",
+         shortcut_to(R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe x\..\..\..\Edge Beta\msedge.exe)"), false},
         {"no local path at all", ShellLinkBytes().bytes(), false},
     };
     for (const auto& c : cases) {
@@ -192,6 +198,9 @@ TEST(ShownShortcuts, EveryTargetAShortcutNamesDecidesWithTheMachinesVariables)
         pc.set_registry_value(R"(HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion)", "ProgramFilesDir", R"(C:\Program Files)");
         pc.set_registry_value(R"(HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment)", "EdgeHome",
                               R"(%ProgramFiles(x86)%\Microsoft\Edge)");
+        // Windows sets its own folders itself: the system's variables do not replace them.
+        pc.set_registry_value(R"(HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment)",
+                              "ProgramFiles(x86)", R"(C:\Users\Public)");
         // The run's own environment is the user's to set: it names nothing here.
         pc.set_environment("EdgeHere", R"(C:\Program Files (x86)\Microsoft\Edge\Application)");
         pc.set_environment("Nowhere", R"(C:\Program Files (x86))");
@@ -239,9 +248,12 @@ TEST(ShownShortcuts, WhatTheNameRulesTakeIsTheirsAlone)
         run(pc, log);
 
         EXPECT_EQ(red_lines(log), held ? std::size(names) : 0u);
+        // Only the Start Menu's rule writes a line of its own, once.
+        const auto entries = log.entries();
         for (const auto& path : names) {
+            SCOPED_TRACE(path);
             EXPECT_EQ(pc.exists(path), held);
-            EXPECT_FALSE(has_line(log, detail("File: " + path)) && path != names[3]);
+            EXPECT_EQ(std::ranges::count(entries, detail("File: " + path)), path == names[3] && !held ? 1 : 0);
         }
         EXPECT_EQ(shortcuts_left(pc).size(), held ? std::size(names) : 0u);
     }
@@ -257,34 +269,39 @@ TEST(ShownShortcuts, OnlyAPlainFileOfOneNameThatCanBeReadIsJudgedAndItGoesThroug
     const struct {
         const char* what;
         std::function<void(SimulatedPc&)> set_up;
-        bool goes;
+        bool stands;  // something stands at its name after the run
+        bool line;    // " File: {path}"
         bool red;
         bool kept_elsewhere = false;
     } cases[] = {
-        {"read-only: cleared first", [&](SimulatedPc& pc) { pc.set_read_only(shortcut); }, true, false},
-        {"held by another program", [&](SimulatedPc& pc) { pc.hold_open(shortcut); }, false, true},
-        {"one that cannot be read", [&](SimulatedPc& pc) { pc.cannot_read(shortcut); }, false, false},
+        {"read-only: cleared first", [&](SimulatedPc& pc) { pc.set_read_only(shortcut); }, false, true, false},
+        {"held by another program", [&](SimulatedPc& pc) { pc.hold_open(shortcut); }, true, false, true},
+        {"one that cannot be read", [&](SimulatedPc& pc) { pc.cannot_read(shortcut); }, true, false, false},
         {"bigger than any the shell writes",
-         [&](SimulatedPc& pc) { pc.write_file(shortcut, edge_shortcut() + std::string(256 * 1024, '\0')); }, false, false},
+         [&](SimulatedPc& pc) { pc.write_file(shortcut, edge_shortcut() + std::string(256 * 1024, '\0')); }, true, false,
+         false},
         {"a hard link of one kept elsewhere",
          [&](SimulatedPc& pc) {
              pc.remove_file(shortcut);
              pc.write_file(elsewhere, edge_shortcut());
              pc.add_hard_link(shortcut, elsewhere);
          },
-         false, false, true},
+         true, false, false, true},
         {"a link to a shortcut kept elsewhere",
          [&](SimulatedPc& pc) {
              pc.remove_file(shortcut);
              pc.write_file(elsewhere, edge_shortcut());
              pc.add_link(shortcut, elsewhere);
          },
-         false, false, true},
+         true, false, false, true},
         {"a folder of that name",
          [&](SimulatedPc& pc) {
              pc.remove_file(shortcut);
              pc.write_file(shortcut + R"(\inside.lnk)", edge_shortcut());
          },
+         true, false, false},
+        {"removed by its user meanwhile: no line",
+         [&](SimulatedPc& pc) { pc.when_removing(shortcut, [&](SimulatedPc& p) { p.remove_file(shortcut); }); }, false,
          false, false},
         // Swapped after its judgement: the file judged goes, wherever it went, and what stands at
         // its name now stays.
@@ -295,7 +312,7 @@ TEST(ShownShortcuts, OnlyAPlainFileOfOneNameThatCanBeReadIsJudgedAndItGoesThroug
                  p.write_file(shortcut, shortcut_to(R"(C:\Program Files\Mozilla Firefox\firefox.exe)"));
              });
          },
-         false, false},
+         true, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,7 +324,8 @@ TEST(ShownShortcuts, OnlyAPlainFileOfOneNameThatCanBeReadIsJudgedAndItGoesThroug
 
         const auto outcome = run(pc, log);
 
-        EXPECT_EQ(pc.exists(shortcut), !c.goes);
+        EXPECT_EQ(pc.exists(shortcut), c.stands);
+        EXPECT_EQ(has_line(log, detail("File: " + shortcut)), c.line);
         EXPECT_EQ(red_lines(log), c.red ? 1u : 0u);
         EXPECT_EQ(outcome.not_removed, c.red ? std::vector<std::string>{shortcut} : std::vector<std::string>{});
         EXPECT_EQ(has_line(log, Entry{" Not removed: " + shortcut + "\n", "red"}), c.red);
