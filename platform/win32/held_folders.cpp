@@ -47,8 +47,8 @@ EntryKind kind_of(const Listed& entry)
 // A plain file of a held folder, open through the handle it was judged by.
 class Win32HeldFile final : public HeldFile {
 public:
-    Win32HeldFile(UniqueHandle handle, std::string path, DWORD attributes, LARGE_INTEGER size, bool may_delete)
-        : handle_(std::move(handle)), path_(std::move(path)), attributes_(attributes), size_(size), may_delete_(may_delete)
+    Win32HeldFile(UniqueHandle handle, std::string path, DWORD attributes, LARGE_INTEGER size)
+        : handle_(std::move(handle)), path_(std::move(path)), attributes_(attributes), size_(size)
     {
     }
 
@@ -71,10 +71,9 @@ public:
         return bytes;
     }
 
+    // A handle opened to read alone cannot delete: that fails as for a file that will not go.
     Removal remove() override
     {
-        if (!may_delete_)
-            return Removal::not_removed;
         clear_read_only(handle_.get(), attributes_);
         try {
             delete_through(path_, handle_.get());
@@ -89,7 +88,6 @@ private:
     std::string path_;
     DWORD attributes_;
     LARGE_INTEGER size_;  // as the handle gave it when opened
-    bool may_delete_;
 };
 
 // What a file's handle says of it, each asked alone: GetFileInformationByHandle asks for the
@@ -172,15 +170,10 @@ public:
         constexpr DWORD to_read = FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
         constexpr DWORD to_delete = DELETE | FILE_WRITE_ATTRIBUTES;
         UniqueHandle file;
-        bool may_delete = false;
         if (use == FileUse::remove) {
-            for (const DWORD access : {to_read | to_delete, to_read | DELETE}) {
-                file = open_in_folder(handle_.get(), listed->name, access);
-                if (file) {
-                    may_delete = true;
-                    break;
-                }
-            }
+            file = open_in_folder(handle_.get(), listed->name, to_read | to_delete);
+            if (!file)
+                file = open_in_folder(handle_.get(), listed->name, to_read | DELETE);
         }
         if (!file)
             file = open_in_folder(handle_.get(), listed->name, to_read);
@@ -191,7 +184,7 @@ public:
             facts->standard.NumberOfLinks != 1 || !may_be_same_entry(listed->id, facts->id))
             return nullptr;
         return std::make_unique<Win32HeldFile>(std::move(file), join_path(path_, name), facts->basic.FileAttributes,
-                                               facts->standard.EndOfFile, may_delete);
+                                               facts->standard.EndOfFile);
     }
 
 private:
