@@ -2,6 +2,7 @@
 //   run_bench overhead RESOURCE_DIR EXPECTED_CHILDREN   a full run with stand-ins that answer at once
 //   run_bench tasks N                                   task-folder walk over N files, then N with 1% Edge's
 //   run_bench apps N                                    system-apps walk over N folders, then N with 1% Edge's
+//   run_bench profiles N                                /check's look over N/2, then N profiles of 200 shortcuts
 //   run_bench log N                                     N lines appended to the real log view
 //   run_bench window PROGRAM                            the program's window through one whole run
 //   run_bench window-peak PROGRAM                       the same, printing only its peak working set
@@ -9,6 +10,8 @@
 #include <windows.h>
 
 #include <psapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include "bench/timing_system.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_system.h"
+#include "removal/end_state.h"
 #include "removal/remove_edge.h"
 #include "removal/stages.h"
 
@@ -225,6 +229,106 @@ int scale(const char* what, int count)
     return 0;
 }
 
+// A shortcut's bytes as the shell saves them for target.
+std::string shortcut_bytes(const std::wstring& target, const std::wstring& scratch)
+{
+    IShellLinkW* link = nullptr;
+    IPersistFile* file = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return {};
+    link->SetPath(target.c_str());
+    link->SetArguments(L"--profile-directory=Default --app-id=faolnafnngnfdaknnbpnkhgohbobgegn");
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        file->Save(scratch.c_str(), TRUE);
+        file->Release();
+    }
+    link->Release();
+    std::string bytes;
+    HANDLE saved = CreateFileW(scratch.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (saved != INVALID_HANDLE_VALUE) {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(saved, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            bytes.append(buffer, got);
+        CloseHandle(saved);
+    }
+    DeleteFileW(scratch.c_str());
+    return bytes;
+}
+
+void write_bytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// /check's look (the end state, its two children answered at once) over profiles each holding 200
+// shortcuts in its Start Menu, 2 of them the browser's: how it grows from count / 2 profiles to
+// count, against the look with none of them.
+int profiles_scale(int count)
+{
+    CoInitialize(nullptr);
+    const std::string edge = shortcut_bytes(L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge_proxy.exe",
+                                            L"C:\\vexmoor-bench-edge.lnk");
+    const std::string other = shortcut_bytes(L"C:\\Program Files\\Contoso\\Contoso.exe", L"C:\\vexmoor-bench-other.lnk");
+    if (edge.empty() || other.empty()) {
+        std::fprintf(stderr, "run_bench: the shell made no shortcut\n");
+        return 1;
+    }
+    constexpr int per_profile = 200;
+    const auto profile = [](int i) { return L"C:\\Users\\VexmoorBench" + std::to_wstring(i); };
+    const auto make_profiles = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            std::wstring folder = profile(i);
+            for (const wchar_t* step : {L"", L"\\AppData", L"\\Roaming", L"\\Microsoft", L"\\Windows", L"\\Start Menu",
+                                        L"\\Programs"}) {
+                folder += step;
+                CreateDirectoryW(folder.c_str(), nullptr);
+            }
+            for (int j = 0; j < per_profile; ++j)
+                write_bytes(folder + L"\\App" + std::to_wstring(j) + L".lnk", j % 100 == 50 ? edge : other);
+        }
+    };
+    // The least of three looks: the one the rest of this shared machine disturbed least. Gives the
+    // seconds and the browser's shortcuts the look named.
+    const auto look = [] {
+        double least = 1e9;
+        std::size_t shortcuts = 0;
+        for (int round = 0; round < 3; ++round) {
+            TimingSystem system(make_win32_system(), true);
+            const double start = now_seconds();
+            const auto found = edge_left(system, true);
+            least = std::min(least, now_seconds() - start);
+            shortcuts = static_cast<std::size_t>(
+                std::count_if(found.left.begin(), found.left.end(), [](const Leftover& item) {
+                    return item.what == "Shortcut" && item.name.find("VexmoorBench") != std::string::npos;
+                }));
+        }
+        return std::pair{least, shortcuts};
+    };
+    const int half = count / 2;
+    const auto [base, none] = look();
+    make_profiles(0, half);
+    const auto [half_seconds, half_found] = look();
+    make_profiles(half, count);
+    const auto [full_seconds, full_found] = look();
+    for (int i = 0; i < count; ++i)
+        make_win32_system()->remove_tree(win32::narrow(profile(i)));
+    const double growth = (full_seconds - base) / (half_seconds - base);
+    const bool all_found = none == 0 && half_found == static_cast<std::size_t>(half) * 2 &&
+                           full_found == static_cast<std::size_t>(count) * 2;
+    std::printf("check, Start Menu shortcuts\t%d profiles of %d shortcuts %.0f ms, %d profiles %.0f ms (none: %.0f ms)%s"
+                "\t%.2fx\tgoal <= 2.2x\t%s\n",
+                half, per_profile, (half_seconds - base) * 1000, count, (full_seconds - base) * 1000, base * 1000,
+                all_found ? "" : ", NOT ALL FOUND", growth, verdict(all_found && growth <= 2.2));
+    return 0;
+}
+
 double peak_working_set_mib()
 {
     PROCESS_MEMORY_COUNTERS memory{};
@@ -400,12 +504,14 @@ int main(int argc, char** argv)
         return overhead(argv[2], std::atoi(argv[3]));
     if ((mode == "tasks" || mode == "apps") && argc == 3)
         return scale(argv[1], std::atoi(argv[2]));
+    if (mode == "profiles" && argc == 3)
+        return profiles_scale(std::atoi(argv[2]));
     if (mode == "log" && argc == 3)
         return log_lines(std::atoi(argv[2]));
     if (mode == "window" && argc == 3)
         return window_run(vexmoor::win32::widen(argv[2]));
     if (mode == "window-peak" && argc == 3)
         return window_peak(vexmoor::win32::widen(argv[2]));
-    std::fprintf(stderr, "usage: run_bench overhead RESOURCE_DIR EXPECTED | tasks N | apps N | log N | window PROGRAM | window-peak PROGRAM\n");
+    std::fprintf(stderr, "usage: run_bench overhead RESOURCE_DIR EXPECTED | tasks N | apps N | profiles N | log N | window PROGRAM | window-peak PROGRAM\n");
     return 2;
 }

@@ -2,6 +2,7 @@
 // No Windows headers here; paths and text are UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +77,25 @@ enum class Removal {
     not_removed,  // a plain file that could not go (another program holds it, its rules refuse): left
 };
 
+// A plain file held open through a handle checked to be the file its folder listed (see
+// HeldFolder::open_file): what is read of it and what is done to it is that file's, whatever
+// becomes of its name meanwhile. Closed when destroyed.
+class HeldFile {
+public:
+    virtual ~HeldFile() = default;
+    // All its bytes, read through the handle from the start; nothing when it holds more than
+    // at_most bytes or cannot be read.
+    virtual std::optional<std::string> read(std::size_t at_most) = 0;
+    // Read-only cleared through the handle, then the file deleted through it. not_removed when it
+    // was opened only to be read (another program holds it without sharing its deletion) or will
+    // not go.
+    virtual Removal remove() = 0;
+};
+
+// What a held file is opened for: to look at it alone, as the end state does, or to be removed
+// as well, as a run does.
+enum class FileUse { look, remove };
+
 // A folder held open through a handle checked to be the folder it was opened as. What is done
 // in it is done relative to that handle, whatever becomes of its path meanwhile. Closed when
 // destroyed.
@@ -94,6 +114,12 @@ public:
     // The plain file name, as the last entries() listed it, opened as itself relative to this
     // folder; read-only is cleared through that handle, then the file is deleted through it.
     virtual Removal remove_file(const std::string& name) = 0;
+    // The plain file name, as the last entries() listed it, opened as itself relative to this
+    // folder and checked through that handle to be the file listed, with no other name: a hard
+    // link's bytes are another file's as well. Opened to read, and for FileUse::remove to be
+    // deleted too where nothing keeps it from that. Nothing for a link, a folder, a file with
+    // more than one name, one no longer what was listed, or one that cannot be opened to read.
+    virtual std::unique_ptr<HeldFile> open_file(const std::string& name, FileUse use) = 0;
 };
 
 // What removing a folder tree that may hold files in use gave back.

@@ -1,11 +1,14 @@
 #include "platform/walk.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "platform/owners.h"
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "platform/text.h"
 
 namespace vexmoor {
 
@@ -50,7 +53,49 @@ struct PendingFolder {
     std::shared_ptr<HeldFolder> parent;  // none for the top
     std::string name;
     std::string path;
+    int depth;  // levels below the top
 };
+
+// The held walks' one way through a tree: depth first without recursion, a pending subfolder
+// keeping its parent held; entered only where may_enter says so of its owner.
+void walk_held(std::shared_ptr<HeldFolder> top, const std::string& path,
+               const std::function<bool(const std::string&)>& may_enter, const std::optional<WalkBounds>& bounds,
+               std::set<FolderId>& seen, const std::function<void(HeldFolder&, const WalkedFolder&)>& visit)
+{
+    std::size_t listed = 0;
+    std::vector<PendingFolder> pending{{nullptr, {}, path, 0}};
+    while (!pending.empty()) {
+        PendingFolder next = std::move(pending.back());
+        pending.pop_back();
+
+        std::shared_ptr<HeldFolder> folder = next.parent ? next.parent->open_subfolder(next.name, may_enter) : top;
+        if (!folder || !seen.insert(folder->id()).second)
+            continue;
+        std::vector<FolderEntry> entries;
+        try {
+            entries = folder->entries();
+        } catch (const RunError&) {
+            continue;
+        }
+        listed += entries.size();
+        if (bounds && listed > bounds->entries)
+            return;
+
+        WalkedFolder listing{next.path, {}, {}};
+        std::vector<PendingFolder> enter;
+        for (auto& entry : entries) {
+            if (entry.kind == EntryKind::file) {
+                listing.files.push_back(std::move(entry.name));
+                continue;
+            }
+            if (entry.kind == EntryKind::folder && (!bounds || next.depth < bounds->depth))
+                enter.push_back({folder, entry.name, join_path(next.path, entry.name), next.depth + 1});
+            listing.folders.push_back(std::move(entry.name));
+        }
+        visit(*folder, listing);
+        pending.insert(pending.end(), std::make_move_iterator(enter.rbegin()), std::make_move_iterator(enter.rend()));
+    }
+}
 
 }  // namespace
 
@@ -60,37 +105,49 @@ void walk_held_tree(System& system, const std::string& top,
     std::set<FolderId> seen;
     const std::string run_account = system.account_sid();
     const auto may_enter = [&](const std::string& owner) { return is_trusted_owner_for_run(owner, run_account); };
-    // Depth first without recursion, as walk_tree; a pending subfolder keeps its parent held.
-    std::vector<PendingFolder> pending{{nullptr, {}, top}};
-    while (!pending.empty()) {
-        const PendingFolder next = std::move(pending.back());
-        pending.pop_back();
+    walk_held(system.hold_folder(top), top, may_enter, std::nullopt, seen, visit);
+}
 
-        std::shared_ptr<HeldFolder> folder =
-            next.parent ? next.parent->open_subfolder(next.name, may_enter) : system.hold_folder(next.path);
-        if (!folder || !seen.insert(folder->id()).second)
-            continue;
+void walk_held_within(std::shared_ptr<HeldFolder> top, const std::string& path, const WalkBounds& bounds,
+                      std::set<FolderId>& seen,
+                      const std::function<void(HeldFolder& folder, const WalkedFolder& listing)>& visit)
+{
+    walk_held(std::move(top), path, [](const std::string&) { return true; }, bounds, seen, visit);
+}
+
+std::shared_ptr<HeldFolder> hold_below(std::shared_ptr<HeldFolder> folder, const std::vector<std::string>& steps)
+{
+    for (const auto& step : steps) {
+        if (!folder)
+            return nullptr;
         std::vector<FolderEntry> entries;
         try {
             entries = folder->entries();
         } catch (const RunError&) {
-            continue;
+            return nullptr;
         }
-
-        WalkedFolder listing{next.path, {}, {}};
-        std::vector<PendingFolder> enter;
-        for (auto& entry : entries) {
-            if (entry.kind == EntryKind::file) {
-                listing.files.push_back(std::move(entry.name));
-                continue;
-            }
-            if (entry.kind == EntryKind::folder)
-                enter.push_back({folder, entry.name, join_path(next.path, entry.name)});
-            listing.folders.push_back(std::move(entry.name));
-        }
-        visit(*folder, listing);
-        pending.insert(pending.end(), std::make_move_iterator(enter.rbegin()), std::make_move_iterator(enter.rend()));
+        // By the name as listed: Windows matches names letter case aside ("users" for "Users").
+        const auto listed = std::ranges::find_if(
+            entries, [&](const FolderEntry& entry) { return same_ignoring_ascii_case(entry.name, step); });
+        if (listed == entries.end())
+            return nullptr;
+        folder = folder->open_subfolder(listed->name, [](const std::string&) { return true; });
     }
+    return folder;
+}
+
+std::shared_ptr<HeldFolder> hold_from_root(System& system, const std::string& path)
+{
+    // "C:": the root "C:", then a and b.
+    if (path.size() < 3 || path[1] != ':' || path[2] != '\\')
+        return nullptr;
+    std::vector<std::string> steps;
+    for (std::size_t at = 3; at < path.size();) {
+        const auto end = std::min(path.find('\\', at), path.size());
+        steps.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    return hold_below(system.hold_folder(path.substr(0, 3)), steps);
 }
 
 std::vector<ScannedEntry> scan_folder(System& system, const std::string& folder)

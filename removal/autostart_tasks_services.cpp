@@ -92,14 +92,13 @@ void remove_services(System& system, ProgressLog& log)
 
 std::vector<RunKey> run_keys_reached(System& system)
 {
-    std::vector<RunKey> keys = {
-        {"HKCU\\" + run_key, [&system] { return system.open_user_key(run_key); }}};
-    // SYSTEM has no user of its own: every logged-on user's too.
-    if (runs_as_system(system)) {
-        for (const auto& user : logged_on_users(system)) {
-            keys.push_back(
-                {"HKU\\" + user + "\\" + run_key, [&system, user] { return system.open_hive_key(user, run_key); }});
-        }
+    std::vector<RunKey> keys;
+    for (const auto& hive : hives_reached(system)) {
+        if (hive.root == "HKCU")
+            keys.push_back({"HKCU\\" + run_key, [&system] { return system.open_user_key(run_key); }});
+        else
+            keys.push_back({hive.root + "\\" + run_key,
+                            [&system, user = hive.sid] { return system.open_hive_key(user, run_key); }});
     }
     return keys;
 }

@@ -5,7 +5,8 @@ namespace vexmoor {
 const std::string program_files_x86 = R"(C:\Program Files (x86))";
 const std::string windows_folder = R"(C:\Windows)";
 const std::string microsoft_folder = program_files_x86 + R"(\Microsoft)";
-const std::string program_data_microsoft = R"(C:\ProgramData\Microsoft)";
+const std::string program_data_folder = R"(C:\ProgramData)";
+const std::string program_data_microsoft = program_data_folder + R"(\Microsoft)";
 const std::string system_folder = windows_folder + R"(\System32)";
 const std::string system_apps_folder = windows_folder + R"(\SystemApps)";
 const std::string profiles_folder = R"(C:\Users)";
@@ -50,5 +51,9 @@ const std::string firewall_rules_key =
     R"(HKLM\SYSTEM\CurrentControlSet\Services\SharedAccess\Parameters\FirewallPolicy\FirewallRules)";
 const std::string* const firewall_rule_folders[4] = {&edge_folder, &edge_core_folder, &webview_product_folder,
                                                      &updater_folder};
+const std::string all_users_start_menu_programs = program_data_microsoft + R"(\Windows\Start Menu\Programs)";
+const std::string profile_list_key = R"(SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList)";
+const std::string machine_environment_key = R"(SYSTEM\CurrentControlSet\Control\Session Manager\Environment)";
+const std::string windows_current_version_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion)";
 
 }  // namespace vexmoor

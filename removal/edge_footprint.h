@@ -14,6 +14,7 @@ namespace vexmoor {
 extern const std::string program_files_x86;
 extern const std::string windows_folder;
 extern const std::string microsoft_folder;
+extern const std::string program_data_folder;
 extern const std::string program_data_microsoft;
 extern const std::string system_folder;
 extern const std::string system_apps_folder;
@@ -123,5 +124,24 @@ extern const std::string profile_taskbar_pin;
 extern const std::string firewall_rules_key;
 // A rule whose program lies in one of these goes once its program is gone.
 extern const std::string* const firewall_rule_folders[4];
+
+// --- Shortcuts a user sees, each judged by the program it starts ---
+// What a shortcut's file name ends in, letter case aside.
+inline constexpr const char* shortcut_suffix = ".lnk";
+// Below each profile, each walked with its subfolders (the Desktop, above, without).
+inline constexpr const char* profile_start_menu_programs = R"(AppData\Roaming\Microsoft\Windows\Start Menu\Programs)";
+inline constexpr const char* profile_quick_launch = R"(AppData\Roaming\Microsoft\Internet Explorer\Quick Launch)";
+// For all users, walked with its subfolders; the Public Desktop is the Public profile's.
+extern const std::string all_users_start_menu_programs;
+// Below a user's hive: the Desktop the shell shows them, a REG_EXPAND_SZ path.
+inline constexpr const char* user_shell_folders_key = R"(Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders)";
+inline constexpr const char* shell_folder_desktop = "Desktop";
+// Each account's profile folder, below a key named by its SID.
+extern const std::string profile_list_key;
+inline constexpr const char* profile_image_path = "ProfileImagePath";
+// The machine's own variables, which a shortcut's environment block is expanded with: the
+// system's, and the native Program Files folders Windows records.
+extern const std::string machine_environment_key;
+extern const std::string windows_current_version_key;
 
 }  // namespace vexmoor

@@ -11,6 +11,7 @@
 #include "removal/leftovers.h"
 #include "removal/log_entry.h"
 #include "removal/shown_browser.h"
+#include "removal/shown_shortcuts.h"
 #include "removal/stages.h"
 
 namespace vexmoor {
@@ -190,6 +191,8 @@ EndState edge_left(System& system, bool webview_counts)
     }
     if (system.is_plain_file(start_menu_shortcut))
         add("Shortcut", start_menu_shortcut);
+    // Every other shortcut a user sees, by what it starts.
+    for_each_browser_shortcut(system, FileUse::look, [&](HeldFile&, const std::string& path) { add("Shortcut", path); });
     for (const auto& entry : edge_system_executables(system))
         add("File", entry.path);
     for_each_edge_system_app_folder(system, [&](const std::string& path) { add("Folder", path); });

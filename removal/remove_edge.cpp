@@ -6,6 +6,7 @@
 #include "removal/leftovers.h"
 #include "removal/log_entry.h"
 #include "removal/shown_browser.h"
+#include "removal/shown_shortcuts.h"
 #include "removal/stages.h"
 
 namespace vexmoor {
@@ -39,6 +40,7 @@ RunOutcome remove_edge(System& system, ProgressLog& log, const CopyInstaller& co
     outcome += remove_autostart_tasks_services(system, log, stays);
     outcome += remove_files_and_folders(system, log);
     outcome += remove_shown_browser(system, log);
+    outcome += remove_browser_shortcuts(system, log);
     // The end of the files stage: what Microsoft's uninstall left, once the browser is gone.
     outcome += remove_leftovers(system, log, stays);
     // Last: a rule is judged by whether its program is there once every other stage is done.

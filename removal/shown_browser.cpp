@@ -61,6 +61,11 @@ bool names_browser_program(std::string_view command)
     return lies_below(program_of(trimmed), edge_folder);
 }
 
+bool names_browser_path(std::string_view path)
+{
+    return path.find('"') == std::string_view::npos && names_browser_program("\"" + std::string(path) + "\"");
+}
+
 std::vector<Registration> browser_registrations(System& system)
 {
     std::vector<Registration> found;

@@ -20,6 +20,10 @@ namespace vexmoor {
 // name with a "." or ".." step, or a forward slash, is no one's: it could lead anywhere.
 bool names_browser_program(std::string_view command);
 
+// A path (no command line: spaces and all are the path's) that lies in the browser's folder, by
+// the same rule. A path with a quote in it names no file.
+bool names_browser_path(std::string_view path);
+
 // One registration under HKEY_LOCAL_MACHINE: a whole key, or one value of it.
 struct Registration {
     std::string key;

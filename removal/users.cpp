@@ -33,4 +33,14 @@ std::vector<std::string> logged_on_users(System& system)
     return users;
 }
 
+std::vector<ReachedHive> hives_reached(System& system)
+{
+    std::vector<ReachedHive> hives{{"HKCU", system.account_sid()}};
+    if (runs_as_system(system)) {
+        for (auto& user : logged_on_users(system))
+            hives.push_back({"HKU\\" + user, user});
+    }
+    return hives;
+}
+
 }  // namespace vexmoor

@@ -17,4 +17,12 @@ bool runs_as_system(System& system);
 // (.DEFAULT, S-1-5-18, -19, -20) and the users' _Classes companions. A signed-off user's hive is not loaded, and nothing here loads it.
 std::vector<std::string> logged_on_users(System& system);
 
+// A user's hive the run reaches: the current user's ("HKCU"), and as SYSTEM, which has no user
+// of its own, each logged-on user's ("HKU\<SID>"), with the SID whose hive it is.
+struct ReachedHive {
+    std::string root;  // as a key's full path begins with it
+    std::string sid;
+};
+std::vector<ReachedHive> hives_reached(System& system);
+
 }  // namespace vexmoor

@@ -20,6 +20,7 @@ const NtCalls& nt_calls()
             look_up(ntdll, "NtCreateNamedPipeFile", found.create_named_pipe_file);
             look_up(ntdll, "NtDeleteKey", found.delete_key);
             look_up(ntdll, "NtDeleteValueKey", found.delete_value_key);
+            look_up(ntdll, "NtQueryInformationFile", found.query_information_file);
             look_up(ntdll, "NtSetInformationFile", found.set_information_file);
             look_up(ntdll, "RtlNtStatusToDosError", found.status_to_dos_error);
         }

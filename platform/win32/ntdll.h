@@ -19,6 +19,10 @@ struct NtCalls {
     // folder's handle there and reads a bare name as a path under the current folder.
     NTSTATUS(NTAPI* set_information_file)
     (HANDLE handle, PIO_STATUS_BLOCK status, PVOID information, ULONG length, ULONG information_class) = nullptr;
+    // A file's index alone (FileInternalInformation), which Win32 gives only with the volume's
+    // serial number, a query Wine answers in a slow way.
+    NTSTATUS(NTAPI* query_information_file)
+    (HANDLE handle, PIO_STATUS_BLOCK status, PVOID information, ULONG length, ULONG information_class) = nullptr;
     // Makes a pipe with no name when given none relative to the pipe file system's root, as
     // Windows's own CreatePipe does; Win32's CreateNamedPipe always names it.
     NTSTATUS(NTAPI* create_named_pipe_file)

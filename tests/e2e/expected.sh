@@ -106,6 +106,7 @@ other_log() {
             start_menu) printf ' File: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n' ;;
             executables) printf ' File: C:\\Windows\\System32\\%s\n' "${system_executables[@]}" ;;
             folders) printf ' Folder: C:\\Windows\\SystemApps\\%s\n' "${system_app_folders[@]}" ;;
+            shortcuts) printf ' File: %s\n' "${shown_shortcuts[@]}" ;;
             leftover_edge) leftover_folders Edge ;;
             leftovers) leftover_folders Edge EdgeCore EdgeWebView ;;
             leftovers_served) leftover_folders Edge EdgeWebView ;;
@@ -119,6 +120,24 @@ other_log() {
             finished) printf '<green>\n\nFinished!\n</green>' ;;
         esac
     done
+}
+
+# The shortcuts make-world --shortcuts makes that start the browser, in the order the run finds
+# them: profile by profile, each one's Desktop, Start Menu and Quick Launch.
+shown_shortcuts=(
+    'C:\Users\alice\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Microsoft Edge.lnk'
+    'C:\Users\alice\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Outlook.lnk'
+    'C:\Users\alice\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Startup\Outlook.lnk'
+    'C:\Users\bob\Desktop\YouTube.lnk'
+    'C:\Users\bob\AppData\Roaming\Microsoft\Internet Explorer\Quick Launch\Microsoft Edge.lnk'
+)
+
+# The whole run on make-world's installation with --shortcuts: their lines after the system app
+# folders', before what the installers leave.
+full_log_with_shortcuts() {
+    edge_log removed removed
+    packages_log "${edge_packages[@]}"
+    other_log keys tasks services start_menu executables folders shortcuts leftovers finished
 }
 
 # The whole run on make-world's installation. Unticked (none), Edge Update's tasks and services

@@ -13,6 +13,31 @@ namespace vexmoor::test {
 
 using namespace sim;
 
+// A file the run holds open: what it reads and removes is this file, wherever it is moved and
+// whatever stands at its name since.
+class SimulatedHeldFile : public HeldFile {
+public:
+    SimulatedHeldFile(SimulatedPc& pc, std::shared_ptr<SimulatedPc::Node> node, std::string path, FileUse use)
+        : pc_(pc), node_(std::move(node)), path_(std::move(path)), use_(use)
+    {
+    }
+
+    std::optional<std::string> read(std::size_t at_most) override
+    {
+        if (node_->size > at_most)
+            return std::nullopt;
+        return node_->file->content.empty() ? std::string(node_->size, '\0') : node_->file->content;
+    }
+
+    Removal remove() override { return use_ == FileUse::remove ? pc_.remove_held(*node_, path_) : Removal::not_removed; }
+
+private:
+    SimulatedPc& pc_;
+    std::shared_ptr<SimulatedPc::Node> node_;
+    std::string path_;
+    FileUse use_;
+};
+
 // A folder the run holds open: it stays this folder wherever it is moved. A subfolder is opened
 // only when it is a plain folder whose owner the run's own rule lets in; no link is followed.
 class SimulatedHeldFolder : public HeldFolder {
@@ -37,21 +62,41 @@ public:
     std::unique_ptr<HeldFolder> open_subfolder(const std::string& name,
                                                const std::function<bool(const std::string&)>& may_enter) override
     {
-        const auto at = child_at(*node_, name);
+        const auto at = listed_at(name);
         if (at == node_->children.size())
             return nullptr;
         auto child = node_->children[at];
         if (child->kind != EntryKind::folder || !may_enter(child->owner))
             return nullptr;
-        return std::make_unique<SimulatedHeldFolder>(pc_, child, path_ + "\\" + child->name);
+        return std::make_unique<SimulatedHeldFolder>(pc_, child, join_path(path_, child->name));
     }
 
     Removal remove_file(const std::string& name) override
     {
-        return pc_.remove_child(*node_, path_ + "\\" + name, name, true);
+        return pc_.remove_child(*node_, join_path(path_, name), name, true);
+    }
+
+    std::unique_ptr<HeldFile> open_file(const std::string& name, FileUse use) override
+    {
+        const auto at = listed_at(name);
+        if (at == node_->children.size())
+            return nullptr;
+        auto child = node_->children[at];
+        if (child->kind != EntryKind::file || child->file->names != 1 || child->file->unreadable)
+            return nullptr;
+        return std::make_unique<SimulatedHeldFile>(pc_, child, join_path(path_, child->name), use);
     }
 
 private:
+    // By the name exactly as a listing gives it, as a held folder finds what it listed.
+    std::size_t listed_at(const std::string& name) const
+    {
+        const auto& children = node_->children;
+        return static_cast<std::size_t>(
+            std::find_if(children.begin(), children.end(), [&](const auto& child) { return child->name == name; }) -
+            children.begin());
+    }
+
     SimulatedPc& pc_;
     std::shared_ptr<SimulatedPc::Node> node_;
     std::string path_;
@@ -91,6 +136,36 @@ Removal SimulatedPc::remove_child(Node& folder, const std::string& path, const s
         return Removal::not_removed;
     --file.file->names;
     folder.children.erase(folder.children.begin() + static_cast<std::ptrdiff_t>(at));
+    journal_.push_back("remove " + path);
+    return Removal::removed;
+}
+
+// The file removed through a handle on it: wherever it stands now, it is the one that goes.
+Removal SimulatedPc::remove_held(const Node& file, const std::string& path)
+{
+    before_removing(path);
+    std::function<Node*(Node&)> parent_of_file = [&](Node& folder) -> Node* {
+        for (const auto& child : folder.children) {
+            if (child.get() == &file)
+                return &folder;
+            if (child->kind == EntryKind::folder) {
+                if (Node* found = parent_of_file(*child))
+                    return found;
+            }
+        }
+        return nullptr;
+    };
+    Node* folder = parent_of_file(*drive_);
+    if (folder == nullptr)
+        return Removal::passed_by;  // gone already
+    if (file.file->read_only && file.file->names == 1) {
+        file.file->read_only = false;
+        journal_.push_back("clear read-only " + path);
+    }
+    if (file.unremovable || file.held_open || file.file->read_only)
+        return Removal::not_removed;
+    --file.file->names;
+    std::erase_if(folder->children, [&](const auto& child) { return child.get() == &file; });
     journal_.push_back("remove " + path);
     return Removal::removed;
 }

@@ -89,6 +89,23 @@ void SimulatedPc::add_file(const std::string& path, std::uint64_t bytes)
     add(path, EntryKind::file, {})->size = bytes;
 }
 
+void SimulatedPc::write_file(const std::string& path, const std::string& bytes)
+{
+    Node* file = add(path, EntryKind::file, {});
+    if (file->kind != EntryKind::file)
+        throw std::logic_error("no file in the simulated PC: " + path);
+    file->file->content = bytes;
+    file->size = bytes.size();
+}
+
+void SimulatedPc::cannot_read(const std::string& path)
+{
+    Node* node = find(path, false);
+    if (node == nullptr || node->kind != EntryKind::file)
+        throw std::logic_error("no such file in the simulated PC: " + path);
+    node->file->unreadable = true;
+}
+
 void SimulatedPc::add_junction(const std::string& path, const std::string& target)
 {
     add(path, EntryKind::junction, target);

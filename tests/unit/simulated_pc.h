@@ -91,6 +91,11 @@ public:
     void add_file(const std::string& path);
     // A file of that many bytes (files are empty otherwise).
     void add_file(const std::string& path, std::uint64_t bytes);
+    // A file holding these bytes (made, or its content replaced), as a held file reads it.
+    void write_file(const std::string& path, const std::string& bytes);
+    // Opening the file to read it is refused, as its rules or a program holding it sharing no
+    // reads would refuse it.
+    void cannot_read(const std::string& path);
     // A junction is walked into and shares its target's FolderId.
     void add_junction(const std::string& path, const std::string& target);
     // Any other link (to a folder, or to a file): listed, never entered by a walk.
@@ -270,6 +275,7 @@ private:
     void before_removing(const std::string& path);
     Node* plain_folder_of(const std::string& path);
     Removal remove_child(Node& folder, const std::string& path, const std::string& name, bool clear_read_only);
+    Removal remove_held(const Node& file, const std::string& path);
     void create_new(const std::string& path, EntryKind kind);
     ProcessResult run_installer(const ProcessRequest& request);
     ProcessResult run_msiexec(const ProcessRequest& request);
@@ -323,6 +329,7 @@ private:
 
     friend class SimulatedUserKey;
     friend class SimulatedHeldFolder;
+    friend class SimulatedHeldFile;
 };
 
 // The program's record of what runs made for the installers, as its resource folders keep it:

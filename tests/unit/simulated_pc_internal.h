@@ -24,6 +24,8 @@ struct SimulatedPc::Node : std::enable_shared_from_this<SimulatedPc::Node> {
     struct File {
         bool read_only = false;
         int names = 1;
+        std::string content;   // what a read gives, when set (see write_file)
+        bool unreadable = false;
     };
     std::shared_ptr<File> file = std::make_shared<File>();
     std::uint64_t size = 0;

@@ -133,6 +133,65 @@ TEST_P(WalkTree, DoesNotVisitASubfolderTheVisitorRemoved)
     EXPECT_EQ(visits, (Strings{R"(C:\T [a b] (top.xml))", R"(C:\T\b [] ())"}));
 }
 
+// For trees users own: entered whoever owns a folder, within its bounds, and a folder seen in
+// one tree of a walk is not visited again from another.
+TEST(WalkHeldWithin, StaysWithinItsBoundsAndVisitsNoFolderAnotherTreeVisited)
+{
+    SimulatedPc pc;
+    pc.add_file(R"(C:\T\a\a1\a2\deep.lnk)");
+    pc.add_file(R"(C:\T\top.lnk)");
+    pc.add_file(R"(C:\T\b\b.lnk)");
+    pc.set_owner(R"(C:\T\a)", "S-1-5-21-1004336348-1177238915-682003330-1002");
+    const auto walk = [&](const std::string& top, WalkBounds bounds, std::set<FolderId>& seen) {
+        Strings visits;
+        walk_held_within(hold_from_root(pc, top), top, bounds, seen,
+                         [&](HeldFolder&, const WalkedFolder& folder) { visits.push_back(visit_line(folder)); });
+        return visits;
+    };
+    const struct {
+        const char* what;
+        WalkBounds bounds;
+        Strings visits;
+    } cases[] = {
+        {"the whole tree, a user's folder in it",
+         {16, 100},
+         {R"(C:\T [a b] (top.lnk))", R"(C:\T\a [a1] ())", R"(C:\T\a\a1 [a2] ())", R"(C:\T\a\a1\a2 [] (deep.lnk))",
+          R"(C:\T\b [] (b.lnk))"}},
+        {"one level", {1, 100}, {R"(C:\T [a b] (top.lnk))", R"(C:\T\a [a1] ())", R"(C:\T\b [] (b.lnk))"}},
+        {"the top alone", {0, 100}, {R"(C:\T [a b] (top.lnk))"}},
+        // The top's three entries, a's one and a1's one: a2 would be the sixth.
+        {"five entries", {16, 5}, {R"(C:\T [a b] (top.lnk))", R"(C:\T\a [a1] ())", R"(C:\T\a\a1 [a2] ())"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::set<FolderId> seen;
+        EXPECT_EQ(walk(R"(C:\T)", c.bounds, seen), c.visits);
+    }
+    std::set<FolderId> seen;
+    EXPECT_EQ(walk(R"(C:\T\b)", {16, 100}, seen), Strings{R"(C:\T\b [] (b.lnk))"});
+    EXPECT_EQ(walk(R"(C:\T)", {16, 100}, seen).size(), 4u);
+    EXPECT_EQ(walk(R"(C:\T)", {16, 100}, seen), Strings{});
+}
+
+// Each part from the drive's root down as itself: a link on the way leads nowhere.
+TEST(WalkHeldWithin, HoldsAPathFromTheRootThroughPlainFoldersOnly)
+{
+    SimulatedPc pc;
+    pc.add_folder(R"(C:\Elsewhere\Programs)");
+    pc.add_folder(R"(C:\P\Start\Programs)");
+    pc.add_junction(R"(C:\P\Linked)", R"(C:\Elsewhere)");
+    pc.add_folder(R"(C:\Locked\Inside\Deeper)");
+    pc.cannot_list(R"(C:\Locked\Inside)");
+
+    EXPECT_TRUE(hold_from_root(pc, R"(C:\P\Start\Programs)"));
+    EXPECT_TRUE(hold_from_root(pc, R"(C:\p\START\programs)"));
+    EXPECT_FALSE(hold_from_root(pc, R"(C:\P\Linked\Programs)"));
+    EXPECT_FALSE(hold_from_root(pc, R"(C:\P\Missing\Programs)"));
+    EXPECT_TRUE(hold_from_root(pc, R"(C:\Locked\Inside)"));
+    EXPECT_FALSE(hold_from_root(pc, R"(C:\Locked\Inside\Deeper)"));
+    EXPECT_FALSE(hold_from_root(pc, "P"));
+}
+
 TEST(ScanFolder, GivesEveryEntryWithItsFullPathInListingOrder)
 {
     SimulatedPc pc;
