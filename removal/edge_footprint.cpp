@@ -46,5 +46,7 @@ const std::string browser_app_path = R"(Microsoft\Windows\CurrentVersion\App Pat
 const std::string classes_key = R"(SOFTWARE\Classes)";
 const std::string profile_taskbar_pin =
     R"(AppData\Roaming\Microsoft\Internet Explorer\Quick Launch\User Pinned\TaskBar\Microsoft Edge.lnk)";
+const std::string installed_apps_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall)";
+const std::string browser_application = R"(Applications\msedge.exe)";
 
 }  // namespace vexmoor
