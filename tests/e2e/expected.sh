@@ -37,6 +37,8 @@ stale_end_of_life_marks=(
     "Deleted\EndOfLife\\${user_sid}\\Microsoft.MicrosoftEdge.Stable_117.0.2045.60_neutral__8wekyb3d8bbwe"
 )
 decoy_end_of_life_mark='EndOfLife\S-1-5-18\Microsoft.WindowsCalculator_11.2210.0.0_x64__8wekyb3d8bbwe'
+# The browser's elevation services the world holds (make-world --shown-browser; --web-apps names its own).
+elevation_services=(MicrosoftEdgeElevationService)
 # Where the tools start from; run-case sets it for a WOW64 run.
 : "${tool:=C:\\windows\\system32}"
 
@@ -91,7 +93,7 @@ other_log() {
             services) printf ' Service: %s\n' edgeupdate edgeupdatem ;;
             updater_kept) printf ' Updater kept for WebView\n' ;;
             updater_kept_for_others) printf ' Updater kept for other programs\n' ;;
-            elevation_service) printf ' Service: MicrosoftEdgeElevationService\n' ;;
+            elevation_service) printf ' Service: %s\n' "${elevation_services[@]}" ;;
             start_menu) printf ' File: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n' ;;
             executables) printf ' File: C:\\Windows\\System32\\%s\n' "${system_executables[@]}" ;;
             folders) printf ' Folder: C:\\Windows\\SystemApps\\%s\n' "${system_app_folders[@]}" ;;
