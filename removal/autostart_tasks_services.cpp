@@ -92,11 +92,14 @@ void remove_services(System& system, ProgressLog& log)
 
 std::vector<RunKey> run_keys_reached(System& system)
 {
-    std::vector<RunKey> keys;
-    for (const auto& user : users_reached(system)) {
-        auto open = user.is_current ? std::function([&system] { return system.open_user_key(run_key); })
-                                    : std::function([&system, sid = user.sid] { return system.open_hive_key(sid, run_key); });
-        keys.push_back({user.root + "\\" + run_key, std::move(open)});
+    std::vector<RunKey> keys = {
+        {"HKCU\\" + run_key, [&system] { return system.open_user_key(run_key); }}};
+    // SYSTEM has no user of its own: every logged-on user's too.
+    if (runs_as_system(system)) {
+        for (const auto& user : logged_on_users(system)) {
+            keys.push_back(
+                {"HKU\\" + user + "\\" + run_key, [&system, user] { return system.open_hive_key(user, run_key); }});
+        }
     }
     return keys;
 }

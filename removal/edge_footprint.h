@@ -121,8 +121,10 @@ inline constexpr const char* user_classes_hive_suffix = "_Classes";
 // What the browser's program IDs are named first, a user's own (MSEdgeHTM.<suffix>) and a web
 // app's included; other Edge channels' begin so too, and keep theirs by what they start.
 inline constexpr const char* edge_program_id_prefix = "MSEdge";
-// A web app's program IDs and protocols start the browser with this switch.
+// A web app's program IDs and protocols start the browser with this switch; its own protocols'
+// names begin with this (in lower case).
 inline constexpr const char* web_app_switch = "--app-id=";
+inline constexpr const char* web_scheme_prefix = "web+";
 // Below a Classes key: what "Open with" knows of msedge.exe, and each file type's program IDs.
 extern const std::string browser_application;
 inline constexpr const char* open_with_program_ids = "OpenWithProgids";

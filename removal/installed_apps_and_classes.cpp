@@ -1,9 +1,10 @@
 #include "removal/installed_apps_and_classes.h"
 
-#include <set>
+#include <algorithm>
+#include <map>
 #include <string_view>
 
-#include "platform/run_error.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "removal/edge_footprint.h"
 #include "removal/shown_browser.h"
@@ -12,41 +13,20 @@
 namespace vexmoor {
 namespace {
 
-// The names below key, no more than the bound; complete says whether that was all of them. A
-// key that cannot be opened lists nothing.
-struct Listing {
-    std::vector<std::string> names;
-    bool complete = true;
-};
-
-Listing bounded_subkeys(System& system, const std::string& key)
+// Of the names below a key, those the look judges: no more than the bound, and none that holds
+// a NUL, which no Windows call that takes a path can be handed (a user can make such a key in
+// their own hive).
+std::vector<std::string> judged(std::vector<std::string> names)
 {
-    Listing listing{system.registry_subkeys(key)};
-    if (listing.names.size() > registry_keys_judged_at_most) {
-        listing.names.resize(registry_keys_judged_at_most);
-        listing.complete = false;
-    }
-    return listing;
+    if (names.size() > registry_keys_judged_at_most)
+        names.resize(registry_keys_judged_at_most);
+    std::erase_if(names, [](const std::string& name) { return name.find('\0') != std::string::npos; });
+    return names;
 }
 
-// A value of a key a user may have named with what Windows cannot be handed (a NUL): read as not
-// there.
-std::string value_text(System& system, const std::string& key, const std::string& name)
+bool starts_browser(System& system, const std::string& key, const char* value)
 {
-    try {
-        return system.registry_value(key, name).value_or("");
-    } catch (const RunError&) {
-        return {};
-    }
-}
-
-std::vector<std::string> value_names(System& system, const std::string& key)
-{
-    try {
-        return system.registry_value_names(key);
-    } catch (const RunError&) {
-        return {};
-    }
+    return names_browser_program(system.registry_value(key, value).value_or(""));
 }
 
 // The switch stands as an argument of its own, after white space.
@@ -73,77 +53,79 @@ bool is_browser_program_id(const std::string& lower_name)
 
 void add_installed_apps(System& system, const std::string& key, std::vector<Registration>& found)
 {
-    // The browser's own entry goes with what Microsoft's uninstall leaves (leftovers.h), decided there.
+    // The browser's own goes with what Microsoft's uninstall leaves (leftovers.h), decided there.
     const std::string browsers = "HKLM\\" + browser_uninstall_entry;
-    for (const auto& name : bounded_subkeys(system, key).names) {
-        const std::string entry = key + "\\" + name;
-        if (!same_ignoring_ascii_case(entry, browsers) &&
-            names_browser_program(value_text(system, entry, uninstall_command_value)))
-            found.push_back({entry, std::nullopt});
+    for (const auto& name : judged(system.registry_subkeys(key))) {
+        std::string entry = join_path(key, name);
+        if (!same_ignoring_ascii_case(entry, browsers) && starts_browser(system, entry, uninstall_command_value))
+            found.push_back({std::move(entry), std::nullopt});
     }
 }
 
-// One Classes as the look found it: every name at its top, in lower case, and those that go.
+// What a Classes holds under a name: no key, one the run leaves, or one it takes.
+enum class Holds : std::size_t { nothing, staying, going };
+
+// One Classes as the look found it: each name at its top in lower case, with what it holds there;
+// the file types as spelled; and whether the bound left names unseen, which may hold anything.
 struct Classes {
     std::string key;
-    bool complete = true;
-    std::set<std::string> names;
-    std::set<std::string> going;
+    std::map<std::string, Holds> names;
     std::vector<std::string> file_types;
+    bool complete = true;
+
+    Holds holds(const std::string& lower_name) const
+    {
+        const auto at = names.find(lower_name);
+        if (at == names.end())
+            return complete ? Holds::nothing : Holds::staying;
+        return at->second;
+    }
 };
 
-// machine: HKLM's Classes, looked at first, for a user's; nothing for HKLM's own.
-Classes look_at_classes(System& system, const std::string& key, const Classes* machine,
-                        std::vector<Registration>& found)
+// Edge names its program IDs MSEdge..., a user's and a web app's too. A web app's own protocol
+// is a web+ scheme, one only the web's protocol handlers use; any other scheme it may take (mailto,
+// irc) is one Windows or another program may define too, and stays.
+Classes look_at_classes(System& system, const std::string& key, std::vector<Registration>& found)
 {
-    auto [names, complete] = bounded_subkeys(system, key);
-    Classes classes{key, complete, {}, {}, {}};
-    // Windows and the programs define their keys in HKLM's Classes: a web app's own name is one
-    // that none has there. Where HKLM's could not be read whole, no name is taken as a web app's.
-    const bool names_told_apart = machine && machine->complete && !machine->names.empty();
+    auto names = system.registry_subkeys(key);
+    Classes classes{key, {}, {}, names.size() <= registry_keys_judged_at_most};
     const std::string edge_prefix = ascii_lower(edge_program_id_prefix);
-    for (auto& name : names) {
+    for (auto& name : judged(std::move(names))) {
         std::string lower = ascii_lower(name);
+        Holds holds = Holds::staying;
+        const bool edge_named = lower.starts_with(edge_prefix);
         if (name.starts_with('.')) {
-            classes.file_types.push_back(std::move(name));
-        } else {
-            const bool edge_named = lower.starts_with(edge_prefix);
-            const bool nobody_elses = names_told_apart && !machine->names.contains(lower);
-            if (edge_named || nobody_elses) {
-                const std::string program_id = key + "\\" + name;
-                const std::string command = value_text(system, program_id + "\\" + open_command, "");
-                if (names_browser_program(command) && (edge_named || carries_switch(command, web_app_switch))) {
-                    found.push_back({program_id, std::nullopt});
-                    classes.going.insert(lower);
-                }
+            classes.file_types.push_back(name);
+        } else if (edge_named || lower.starts_with(web_scheme_prefix)) {
+            std::string program_id = join_path(key, name);
+            const std::string command = system.registry_value(join_path(program_id, open_command), "").value_or("");
+            if (names_browser_program(command) && (edge_named || carries_switch(command, web_app_switch))) {
+                found.push_back({std::move(program_id), std::nullopt});
+                holds = Holds::going;
             }
         }
-        classes.names.insert(std::move(lower));
+        classes.names.emplace(std::move(lower), holds);
     }
-    const std::string application = key + "\\" + browser_application;
-    if (names_browser_program(value_text(system, application + "\\" + open_command, "")))
-        found.push_back({application, std::nullopt});
+    std::string application = join_path(key, browser_application);
+    if (starts_browser(system, join_path(application, open_command), ""))
+        found.push_back({std::move(application), std::nullopt});
     return classes;
 }
 
-// machine as for look_at_classes: a user's file types name program IDs of either Classes.
+// machine: HKLM's Classes, for a user's, whose file types name program IDs of either; nothing for
+// HKLM's own. A value goes where it names one of Edge's that no key of its name stays for.
 void add_open_with_residue(System& system, const Classes& classes, const Classes* machine,
                            std::vector<Registration>& found)
 {
-    const auto goes = [](const Classes* in, const std::string& name) { return in && in->going.contains(name); };
-    // A key of that name that the run leaves, or one the look did not see, past the bound.
-    const auto stays = [](const Classes* in, const std::string& name) {
-        if (!in)
-            return false;
-        return in->names.contains(name) ? !in->going.contains(name) : !in->complete;
-    };
     for (const auto& type : classes.file_types) {
-        const std::string key = classes.key + "\\" + type + "\\" + open_with_program_ids;
-        for (const auto& value : value_names(system, key)) {
+        const std::string key = join_path(join_path(classes.key, type), open_with_program_ids);
+        for (auto& value : system.registry_value_names(key)) {
             const std::string name = ascii_lower(value);
-            const bool edges = goes(&classes, name) || goes(machine, name) || is_browser_program_id(name);
-            if (edges && !stays(&classes, name) && !stays(machine, name))
-                found.push_back({key, value});
+            const Holds here = classes.holds(name);
+            const Holds there = machine ? machine->holds(name) : Holds::nothing;
+            if ((is_browser_program_id(name) || here == Holds::going || there == Holds::going) &&
+                here != Holds::staying && there != Holds::staying)
+                found.push_back({key, std::move(value)});
         }
     }
 }
@@ -153,18 +135,33 @@ void add_open_with_residue(System& system, const Classes& classes, const Classes
 std::vector<Registration> installed_apps_and_classes(System& system)
 {
     std::vector<Registration> found;
-    const auto users = users_reached(system);
+    // The users whose hives the run reaches, as the Run values are reached: the account it runs
+    // as, and as SYSTEM, which has no user of its own, every logged-on user.
+    std::vector<std::string> roots = {"HKCU"};
+    std::vector<std::string> sids = {system.account_sid()};
+    if (runs_as_system(system)) {
+        for (auto& user : logged_on_users(system)) {
+            roots.push_back("HKU\\" + user);
+            sids.push_back(std::move(user));
+        }
+    }
     for (const auto& key : {installed_apps_key, uninstall_key})
         add_installed_apps(system, "HKLM\\" + key, found);
-    for (const auto& user : users)
-        add_installed_apps(system, user.root + "\\" + installed_apps_key, found);
-    const Classes machine = look_at_classes(system, "HKLM\\" + classes_key, nullptr, found);
-    std::vector<Classes> users_classes;
-    for (const auto& user : users)
-        users_classes.push_back(look_at_classes(system, user.classes, &machine, found));
+    for (const auto& root : roots)
+        add_installed_apps(system, join_path(root, installed_apps_key), found);
+    const Classes machine = look_at_classes(system, "HKLM\\" + classes_key, found);
     add_open_with_residue(system, machine, nullptr, found);
-    for (const auto& classes : users_classes)
-        add_open_with_residue(system, classes, &machine, found);
+    const auto hives = system.loaded_hives();
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        // Windows keeps a user's Classes in a hive of its own, and their Software\Classes is a
+        // registry link to it, which no open of the run goes through; where none is loaded (Wine
+        // has none), their Software\Classes is the key itself.
+        const std::string own = sids[i] + user_classes_hive_suffix;
+        const auto loaded =
+            std::ranges::find_if(hives, [&](const std::string& hive) { return same_ignoring_ascii_case(hive, own); });
+        const std::string classes = loaded != hives.end() ? "HKU\\" + *loaded : join_path(roots[i], classes_key);
+        add_open_with_residue(system, look_at_classes(system, classes, found), &machine, found);
+    }
     return found;
 }
 

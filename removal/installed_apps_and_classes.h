@@ -4,6 +4,7 @@
 // values that name one of them once it is gone. Each is judged by the program it starts.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,11 +28,12 @@ inline constexpr std::size_t registry_keys_judged_at_most = 100000;
 // Those there now, in the order they go, each list read once and decided before any goes:
 // - each installed-apps entry whose UninstallString starts the browser's program (HKLM's two views
 //   and each user's), but the browser's own entry, which goes with what the uninstall leaves;
-// - in each Classes (HKLM's, shared by both views, and each user's), a key whose command starts
-//   the browser's program and that is Edge's own: named MSEdge..., or a web app's (its command
-//   carries --app-id=) under a name that no key of HKLM's Classes has, since Windows and the
-//   programs define theirs there (http, htmlfile, mailto); never a file type. Then
-//   Applications\msedge.exe where its command starts the browser's program;
+// - in each Classes (HKLM's, shared by both views, and each user's: HKU\<sid>_Classes where that
+//   hive is loaded, else the user's SOFTWARE\Classes), a key whose command starts the browser's
+//   program and that is Edge's own by its name: a program ID named MSEdge..., or a web app's own
+//   protocol, web+..., whose command carries --app-id=; never a key Windows or another program may
+//   define (http, htmlfile, mailto, a file type). Then Applications\msedge.exe where its command
+//   starts the browser's program;
 // - each file type's OpenWithProgids value that names a program ID of Edge's (one that goes here,
 //   or the browser's own: MSEdgeHTM, MSEdgePDF, MSEdgeMHT, a user's with a suffix) where no key of
 //   that name stays for it to name.

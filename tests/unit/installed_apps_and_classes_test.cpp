@@ -28,6 +28,8 @@ const std::string beta = R"("C:\Program Files (x86)\Microsoft\Edge Beta\Applicat
 const std::string beta_proxy = R"("C:\Program Files (x86)\Microsoft\Edge Beta\Application\msedge_proxy.exe")";
 const std::string firefox = R"("C:\Program Files\Mozilla Firefox\firefox.exe" -osint -url "%1")";
 const std::string contoso = R"("C:\Program Files\Contoso\contoso.exe" "%1")";
+const std::string browser_setup =
+    R"("C:\Program Files (x86)\Microsoft\Edge\Application\124.0.2478.80\Installer\setup.exe" --uninstall)";
 const std::string web_app = " --profile-directory=Default --app-id=agimnkijcaahngcdmfeangaknmldooml";
 
 const std::string machine_classes = R"(HKLM\SOFTWARE\Classes)";
@@ -59,22 +61,21 @@ TEST(InstalledAppsAndClasses, AnInstalledAppsEntryGoesWhereItsUninstallStringSta
         std::string uninstall;  // empty: no UninstallString
         bool goes;
     } cases[] = {
-        {"a user's web app", hkcu + R"(\0a1b2c3d4e5f)", edge + " --uninstall-app-id=agimnkij --profile-directory=Default",
-         true},
+        {"a user's web app", hkcu + R"(\0a1b2c3d4e5f)",
+         edge + " --uninstall-app-id=agimnkij --profile-directory=Default", true},
         {"a web app in the native view", hklm + R"(\9f8e7d6c)", edge + " --uninstall-app-id=agimnkij", true},
         {"a web app in the 32-bit view", hklm_32 + R"(\9f8e7d6c)", edge + " --uninstall-app-id=agimnkij", true},
         {"unquoted", hkcu + R"(\unquoted)",
          R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe --uninstall-app-id=agimnkij)", true},
         {"Edge Beta's web app", hkcu + R"(\0a1b2c3d4e5f)", beta + " --uninstall-app-id=agimnkij", false},
-        {"another program's", hkcu + R"(\Spotify)", R"("C:\Users\Alice\AppData\Roaming\Spotify\Spotify.exe" /uninstall)",
-         false},
+        {"another program's", hkcu + R"(\Spotify)",
+         R"("C:\Users\Alice\AppData\Roaming\Spotify\Spotify.exe" /uninstall)", false},
         {"the WebView's", hklm_32 + R"(\Microsoft EdgeWebView)",
          R"("C:\Program Files (x86)\Microsoft\EdgeWebView\Application\124.0.2478.80\Installer\setup.exe" --uninstall)",
          false},
         {"no uninstall string", hkcu + R"(\0a1b2c3d4e5f)", "", false},
         // The browser's own goes with what the uninstall leaves, decided there.
-        {"the browser's own", hklm_32 + R"(\Microsoft Edge)",
-         R"("C:\Program Files (x86)\Microsoft\Edge\Application\124.0.2478.80\Installer\setup.exe" --uninstall)", false},
+        {"the browser's own", hklm_32 + R"(\Microsoft Edge)", browser_setup, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,11 +100,14 @@ TEST(InstalledAppsAndClasses, AClassesKeyGoesOnlyWhereItIsEdgesOwnAndStartsTheBr
     } cases[] = {
         {"the browser's program ID", machine_classes + R"(\MSEdgeHTM)", edge + " --single-argument %1", true},
         {"in another letter case", machine_classes + R"(\msedgepdf)", edge + " --single-argument %1", true},
-        {"a user's own", user_classes + R"(\MSEdgeHTM.ZQ4NMRWBBD3YCS7FPG3HQVKZBE)", edge + " --single-argument %1", true},
-        {"a web app's program ID", user_classes + R"(\MSEdge.4015302945)", edge_proxy + web_app + " --file-handler", true},
-        {"a web app's protocol", user_classes + R"(\web+mastodon)", edge_proxy + web_app + R"( --protocol-launch "%1")",
+        {"a user's own", user_classes + R"(\MSEdgeHTM.ZQ4NMRWBBD3YCS7FPG3HQVKZBE)", edge + " --single-argument %1",
          true},
-        {"what Open with knows of msedge.exe", machine_classes + R"(\Applications\msedge.exe)", edge + R"( "%1")", true},
+        {"a web app's program ID", user_classes + R"(\MSEdge.4015302945)", edge_proxy + web_app + " --file-handler",
+         true},
+        {"a web app's protocol", user_classes + R"(\web+mastodon)",
+         edge_proxy + web_app + R"( --protocol-launch "%1")", true},
+        {"what Open with knows of msedge.exe", machine_classes + R"(\Applications\msedge.exe)", edge + R"( "%1")",
+         true},
         {"... in a user's Classes", user_classes + R"(\Applications\msedge.exe)", edge + R"( "%1")", true},
         {"Edge Beta's program ID", machine_classes + R"(\MSEdgeBHTML)", beta + " --single-argument %1", false},
         {"Edge Beta's web app", user_classes + R"(\web+mastodon)", beta_proxy + web_app, false},
@@ -112,16 +116,18 @@ TEST(InstalledAppsAndClasses, AClassesKeyGoesOnlyWhereItIsEdgesOwnAndStartsTheBr
         {"another program's", user_classes + R"(\Contoso.Document)", contoso, false},
         {"Windows's own", machine_classes + R"(\htmlfile)", edge + " --single-argument %1", false},
         {"a user's http", user_classes + R"(\http)", edge + " --single-argument %1", false},
-        // Names Windows defines in HKLM's Classes stay though a web app took them over.
+        // Schemes that Windows or another program may define stay though a web app took them over.
         {"a user's http, a web app's command", user_classes + R"(\http)", edge_proxy + web_app, false},
         {"a user's mailto, a web app's command", user_classes + R"(\mailto)", edge_proxy + web_app, false},
+        {"a user's irc, a web app's command", user_classes + R"(\irc)", edge_proxy + web_app, false},
         {"a file type", user_classes + R"(\.htm)", edge_proxy + web_app, false},
         {"a file type in HKLM", machine_classes + R"(\.htm)", edge + " --single-argument %1", false},
-        // In HKLM's Classes every name is one the machine defines.
-        {"a web app's protocol in HKLM", machine_classes + R"(\web+mastodon)", edge_proxy + web_app, false},
+        {"a web app's protocol in HKLM", machine_classes + R"(\WEB+Mastodon)", edge_proxy + web_app, true},
         {"the browser, no app", user_classes + R"(\web+mastodon)", edge + R"( "%1")", false},
         {"no switch of its own", user_classes + R"(\web+mastodon)", edge + " --not--app-id=agimnkij", false},
         {"no command", user_classes + R"(\MSEdgeHTM.ZQ4NMRWBBD3YCS7FPG3HQVKZBE)", "", false},
+        // No Windows call that takes a path can be handed the name: it is passed by.
+        {"a name that holds a NUL", user_classes + "\\" + std::string("MSEdgeHTM.A\0B", 13), edge, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,8 +257,7 @@ TEST(InstalledAppsAndClasses, AKeyThatCannotBeOpenedIsPassedByAndStays)
     pc.set_registry_value(web_protocol + open_command, "", edge_proxy + web_app);
     pc.cannot_open_registry_key(program_id);
     pc.cannot_open_registry_key(entry);
-    // HKLM's Classes unseen, a user's name cannot be told from one Windows defines.
-    pc.cannot_open_registry_key(machine_classes);
+    pc.cannot_open_registry_key(web_protocol + R"(\shell)");
 
     const auto before = edge_left(pc, true);
     RecordingLog log;
@@ -284,8 +289,7 @@ TEST(InstalledAppsAndClasses, TheBrowsersOwnEntryIsNamedOnceOnceTheBrowserIsGone
 {
     const std::string entry = R"(HKLM\SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Microsoft Edge)";
     SimulatedPc pc;
-    pc.set_registry_value(entry, "UninstallString",
-                          R"("C:\Program Files (x86)\Microsoft\Edge\Application\124.0.2478.80\Installer\setup.exe")");
+    pc.set_registry_value(entry, "UninstallString", browser_setup);
 
     const std::vector<Leftover> named_once = {{"Key", entry}};
     EXPECT_EQ(edge_left(pc, true).left, named_once);
@@ -293,7 +297,8 @@ TEST(InstalledAppsAndClasses, TheBrowsersOwnEntryIsNamedOnceOnceTheBrowserIsGone
 
 TEST(InstalledAppsAndClasses, TheElevationServiceGoesUnderAnyNameThatBeginsWithItsOwn)
 {
-    const std::string image = R"("C:\Program Files (x86)\Microsoft\Edge\Application\124.0.2478.80\elevation_service.exe")";
+    const std::string image =
+        R"("C:\Program Files (x86)\Microsoft\Edge\Application\124.0.2478.80\elevation_service.exe")";
     const std::string beta_image =
         R"("C:\Program Files (x86)\Microsoft\Edge Beta\Application\125.0.2535.37\elevation_service.exe")";
     const struct {
@@ -331,7 +336,8 @@ TEST(InstalledAppsAndClasses, TheElevationServiceGoesUnderAnyNameThatBeginsWithI
 // silently once the browser is gone, and the look after finds nothing.
 TEST(InstalledAppsAndClasses, TheRunTakesWhatTheLookNamesOnceTheBrowserIsGoneEachOnce)
 {
-    const std::string browser_entry = R"(HKLM\SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Microsoft Edge)";
+    const std::string browser_entry =
+        R"(HKLM\SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Microsoft Edge)";
     const std::string web_app_entry = R"(HKCU\)" + installed_apps + R"(\0a1b2c3d4e5f)";
     const std::string program_id = user_classes + R"(\MSEdgeHTM.ZQ4NMRWBBD3YCS7FPG3HQVKZBE)";
     const std::string application = machine_classes + R"(\Applications\msedge.exe)";
@@ -345,8 +351,7 @@ TEST(InstalledAppsAndClasses, TheRunTakesWhatTheLookNamesOnceTheBrowserIsGoneEac
         pc.add_file(edge_install_marker);
         pc.add_file(browser_installer);
         pc.installer.browser_gone_after = browser_gone ? std::optional<int>(0) : std::nullopt;
-        pc.set_registry_value(browser_entry, "UninstallString",
-                              R"("C:\Program Files (x86)\Microsoft\Edge\Application\124.0.2478.80\Installer\setup.exe")");
+        pc.set_registry_value(browser_entry, "UninstallString", browser_setup);
         pc.set_registry_value(web_app_entry, "UninstallString", edge + " --uninstall-app-id=agimnkij");
         pc.set_registry_value(program_id + open_command, "", edge);
         pc.set_registry_value(application + open_command, "", edge + R"( "%1")");
