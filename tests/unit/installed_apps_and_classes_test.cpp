@@ -157,6 +157,7 @@ TEST(InstalledAppsAndClasses, AnOpenWithValueGoesWhereItNamesAProgramIdOfEdgesTh
     pc.set_registry_value(user_classes + R"(\MSEdgeHTM.ZQ4NMRWBBD3YCS7FPG3HQVKZBE)" + open_command, "", edge);
     pc.set_registry_value(user_classes + R"(\MSEdge.4015302945)" + open_command, "", edge_proxy + web_app);
     pc.set_registry_value(user_classes + R"(\Contoso.Document)" + open_command, "", contoso);
+    pc.set_registry_value(machine_classes + R"(\MSEdge.1785061530)" + open_command, "", edge_proxy + web_app);
     const struct {
         const char* what;
         std::string file_type;
@@ -169,6 +170,8 @@ TEST(InstalledAppsAndClasses, AnOpenWithValueGoesWhereItNamesAProgramIdOfEdgesTh
         {"a user's, gone already", user_classes + R"(\.html)", "MSEdgeHTM.AAAAAAAAAAAAAAAAAAAAAAAAAA", true},
         {"HKLM's that goes, from a user's", user_classes + R"(\.shtml)", "msedgehtm", true},
         {"a web app's that goes", user_classes + R"(\.webmanifest)", "MSEdge.4015302945", true},
+        {"HKLM's web app's that goes, from a user's", user_classes + R"(\.webp)", "MSEdge.1785061530", true},
+        {"gone, a name that only begins as the browser's", machine_classes + R"(\.htm)", "MSEdgeHTMLDocument", false},
         {"Windows's own", machine_classes + R"(\.htm)", "htmlfile", false},
         {"Edge Beta's", machine_classes + R"(\.htm)", "MSEdgeBHTML", false},
         {"Edge Beta's, gone", machine_classes + R"(\.pdf)", "MSEdgeBPDF", false},
@@ -185,8 +188,8 @@ TEST(InstalledAppsAndClasses, AnOpenWithValueGoesWhereItNamesAProgramIdOfEdgesTh
         SCOPED_TRACE(c.what);
         EXPECT_EQ(finds(found, {c.file_type + R"(\OpenWithProgids)", c.names}), c.goes);
     }
-    // The three keys, and the values: nothing else.
-    EXPECT_EQ(found.size(), 3u + 6u);
+    // The four keys, and the values: nothing else.
+    EXPECT_EQ(found.size(), 4u + 7u);
 }
 
 // A user's Classes is their own hive where Windows loaded one; the user's Software\Classes is a
