@@ -1,10 +1,10 @@
 // What Windows shows of the browser after Microsoft's uninstall: Default apps' browser entry,
 // what Run resolves msedge to, the elevation service, each user's taskbar pin, and what
-// installed_apps_and_classes finds. Each is the browser's only where the program it names lies in the browser's own
-// folder: another Edge channel (Edge Beta, Edge Dev, Edge SxS) or another browser keeps its own.
+// installed_apps_and_classes finds. Each is the browser's only where the program it names lies in
+// the browser's own folder: another Edge channel (Edge Beta, Edge Dev, Edge SxS) or another
+// browser keeps its own.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
