@@ -2,6 +2,9 @@
 #   cmake -DEXE=... -DSTRIP=... -DDIST=... -P dist.cmake
 get_filename_component(name "${EXE}" NAME)
 file(MAKE_DIRECTORY "${DIST}")
-execute_process(COMMAND "${STRIP}" -o "${DIST}/${name}" "${EXE}" COMMAND_ERROR_IS_FATAL ANY)
+# strip writes the PE header anew, with the time it runs at unless SOURCE_DATE_EPOCH names one:
+# 0, as the linker leaves it, so that two builds of one commit are the same bytes.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=0 "${STRIP}" -o "${DIST}/${name}" "${EXE}"
+                COMMAND_ERROR_IS_FATAL ANY)
 file(SHA256 "${DIST}/${name}" digest)
 file(WRITE "${DIST}/${name}.sha256" "${digest}  ${name}\n")

@@ -9,11 +9,6 @@
 namespace vexmoor::win32 {
 namespace {
 
-// Windows takes a window whose thread has not looked at its queue for 5 s as hung: it draws a
-// ghost in its place and offers to end the program, which would stop a removal halfway. A
-// look every second, even with nothing to answer, keeps well clear of that.
-constexpr DWORD look_interval_ms = 1000;
-
 // More than any window of ours asks for at once; a window that never validates what it is
 // asked to paint would otherwise keep the wait here for ever.
 constexpr int paints_per_look = 64;

@@ -17,6 +17,7 @@ const NtCalls& nt_calls()
         NtCalls found;
         if (const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
             look_up(ntdll, "NtCreateFile", found.create_file);
+            look_up(ntdll, "NtCreateNamedPipeFile", found.create_named_pipe_file);
             look_up(ntdll, "NtDeleteKey", found.delete_key);
             look_up(ntdll, "NtDeleteValueKey", found.delete_value_key);
             look_up(ntdll, "NtSetInformationFile", found.set_information_file);

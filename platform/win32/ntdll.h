@@ -19,6 +19,12 @@ struct NtCalls {
     // folder's handle there and reads a bare name as a path under the current folder.
     NTSTATUS(NTAPI* set_information_file)
     (HANDLE handle, PIO_STATUS_BLOCK status, PVOID information, ULONG length, ULONG information_class) = nullptr;
+    // Makes a pipe with no name when given none relative to the pipe file system's root, as
+    // Windows's own CreatePipe does; Win32's CreateNamedPipe always names it.
+    NTSTATUS(NTAPI* create_named_pipe_file)
+    (PHANDLE handle, ULONG access, POBJECT_ATTRIBUTES attributes, PIO_STATUS_BLOCK status, ULONG share,
+     ULONG disposition, ULONG options, ULONG pipe_type, ULONG read_mode, ULONG completion_mode, ULONG max_instances,
+     ULONG inbound_quota, ULONG outbound_quota, PLARGE_INTEGER default_timeout) = nullptr;
     // Takes a value name counted, as the registry holds it, NULs included.
     NTSTATUS(NTAPI* delete_value_key)(HANDLE key, UNICODE_STRING* name) = nullptr;
     // Deletes the key a handle holds, whatever its name has become: a registry link opened as

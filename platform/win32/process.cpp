@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <objbase.h>
-
 #include <optional>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "platform/win32/child_environment.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/hide_console.h"
+#include "platform/win32/ntdll.h"
 #include "platform/win32/system_views.h"
 #include "platform/win32/unicode.h"
 
@@ -62,28 +61,85 @@ struct StreamEnds {
     UniqueHandle ours;
 };
 
-// A pipe for one captured stream. Our end reads overlapped, so that both streams and the child
-// are waited for together on this thread; the child's end is a plain one, as a program expects
-// its output to be. Named at random and for one instance: nothing else can be its other end.
-// Our end is not inheritable: a child holding it would keep the pipe open after the writer ends.
+OutputPipeWatcher pipe_watcher = nullptr;
+
+// The native names, which no Win32 header here declares.
+constexpr ULONG open_existing = 1;          // FILE_OPEN
+constexpr ULONG create_new = 2;             // FILE_CREATE
+constexpr ULONG synchronous = 0x20;         // FILE_SYNCHRONOUS_IO_NONALERT
+constexpr ULONG non_directory_only = 0x40;  // FILE_NON_DIRECTORY_FILE
+constexpr ULONG inherit = 0x2;              // OBJ_INHERIT
+constexpr ULONG byte_stream = 0;            // FILE_PIPE_BYTE_STREAM_TYPE, _MODE
+constexpr ULONG blocking = 0;               // FILE_PIPE_QUEUE_OPERATION
+
+bool succeeded(NTSTATUS status)
+{
+    return status >= 0;
+}
+
+// Attributes that name nothing: the object is the one root stands for, or one with no name in it.
+OBJECT_ATTRIBUTES unnamed(HANDLE root, ULONG attributes = 0)
+{
+    static UNICODE_STRING no_name{};
+    OBJECT_ATTRIBUTES result{};
+    result.Length = sizeof(result);
+    result.RootDirectory = root;
+    result.ObjectName = &no_name;
+    result.Attributes = attributes;
+    return result;
+}
+
+// A pipe for one captured stream, made as Windows's own CreatePipe makes one: with no name, in the
+// pipe file system's root, its other end opened relative to ours. Nothing but our handle reaches
+// it, so no other program can take its one instance before the child's end is opened, nor write
+// into it or read it. A named pipe, however random its name, can be listed and opened first.
+// Our end reads overlapped (CreatePipe's does not), so that both streams and the child are waited
+// for together on this thread; the child's end is a plain synchronous one, as a program expects
+// its output to be. Our end is not inheritable: a child holding it would keep the pipe open after
+// the writer ends.
 StreamEnds capture_pipe()
 {
-    GUID guid{};
-    wchar_t text[40] = {};
-    if (FAILED(CoCreateGuid(&guid)) || !StringFromGUID2(guid, text, 40))
-        throw RunError("cannot name a pipe for a child's output");
-    const std::wstring name = std::wstring(L"\\\\.\\pipe\\Vexmoor-") + text;
-    auto ours = own_file(CreateNamedPipeW(name.c_str(),
-                                          PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                          1, 0, read_size, 0, nullptr));
-    if (!ours)
-        throw RunError("cannot make a pipe for a child's output: " + error_text(GetLastError()));
-    auto attributes = inheritable();
-    auto child = own_file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, &attributes, OPEN_EXISTING, 0, nullptr));
-    if (!child)
-        throw RunError("cannot open a pipe for a child's output: " + error_text(GetLastError()));
-    return {std::move(child), std::move(ours)};
+    const NtCalls& nt = nt_calls();
+    if (!nt.create_file || !nt.create_named_pipe_file || !nt.status_to_dos_error)
+        throw RunError("cannot make a pipe for a child's output: ntdll lacks the calls for it");
+    const auto failed = [&](const char* what, NTSTATUS status) {
+        return RunError(std::string("cannot ") + what + " for a child's output: " +
+                        error_text(nt.status_to_dos_error(status)));
+    };
+
+    wchar_t root_name[] = L"\\Device\\NamedPipe\\";
+    UNICODE_STRING root_path{sizeof(root_name) - sizeof(wchar_t), sizeof(root_name), root_name};
+    OBJECT_ATTRIBUTES attributes = unnamed(nullptr);
+    attributes.ObjectName = &root_path;
+    IO_STATUS_BLOCK status_block{};
+    HANDLE handle = nullptr;
+    NTSTATUS status = nt.create_file(&handle, GENERIC_READ | SYNCHRONIZE, &attributes, &status_block, nullptr, 0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, open_existing, synchronous, nullptr, 0);
+    if (!succeeded(status))
+        throw failed("open the pipe file system", status);
+    const UniqueHandle root(handle);
+
+    // Inbound only: the child's end may write and nothing else. The timeout is CreatePipe's; only
+    // a wait for a free instance would use it, and nothing can name this pipe to wait for it.
+    attributes = unnamed(root.get());
+    LARGE_INTEGER timeout{};
+    timeout.QuadPart = -120LL * 10'000'000;
+    status = nt.create_named_pipe_file(&handle, GENERIC_READ | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, &attributes,
+                                       &status_block, FILE_SHARE_WRITE, create_new, 0, byte_stream, byte_stream,
+                                       blocking, 1, read_size, 0, &timeout);
+    if (!succeeded(status))
+        throw failed("make a pipe", status);
+    UniqueHandle ours(handle);
+    if (pipe_watcher)
+        pipe_watcher(ours.get());
+
+    attributes = unnamed(ours.get(), inherit);
+    status = nt.create_file(&handle, GENERIC_WRITE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status_block,
+                            nullptr, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, open_existing,
+                            synchronous | non_directory_only, nullptr, 0);
+    if (!succeeded(status))
+        throw failed("open a pipe", status);
+    return {UniqueHandle(handle), std::move(ours)};
 }
 
 StreamEnds open_stream(Stream stream)
@@ -258,6 +314,11 @@ void read_output(Drain& out, Drain& err)
 }
 
 }  // namespace
+
+void watch_output_pipes(OutputPipeWatcher watcher)
+{
+    pipe_watcher = watcher;
+}
 
 ProcessResult run_process(const ProcessRequest& request)
 {

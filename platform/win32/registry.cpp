@@ -9,9 +9,11 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/run_error.h"
+#include "platform/text.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/ntdll.h"
 #include "platform/win32/unicode.h"
@@ -92,16 +94,38 @@ bool is_link(HKEY key)
            type == REG_LINK;
 }
 
+// The names a key path is made of, one for each key. A name left empty (a doubled or a trailing backslash, a
+// part the caller could not fill in) makes the path name no key: taken out, it would make the
+// path the key before it, and a delete of one key the delete of its parent and all beside it.
 std::vector<std::string> key_names(const std::string& subkey)
 {
     std::vector<std::string> names;
     for (std::size_t at = 0; at <= subkey.size();) {
         const std::size_t end = std::min(subkey.find('\\', at), subkey.size());
-        if (end > at)
-            names.push_back(subkey.substr(at, end - at));
+        if (end == at)
+            return {};
+        names.push_back(subkey.substr(at, end - at));
         at = end + 1;
     }
     return names;
+}
+
+// Links Windows itself keeps on the way to keys the run names, each in a key that only the system
+// and administrators may write: the control set Windows started with (CurrentControlSet leads to
+// ControlSet001 or another), and the machine's 32-bit classes (led to SOFTWARE\Classes\WOW6432Node).
+// No user can make or change one, so these are gone through; any other link on the way ends the
+// open. A user's hive has none here: its links are its user's to change.
+constexpr std::string_view windows_links[] = {R"(SYSTEM\CurrentControlSet)", R"(SOFTWARE\WOW6432Node\Classes)"};
+
+bool is_windows_link(HKEY root, const std::vector<std::string>& names, std::size_t count)
+{
+    if (root != HKEY_LOCAL_MACHINE)
+        return false;
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i)
+        path.append(i == 0 ? "" : "\\").append(names[i]);
+    return std::ranges::any_of(windows_links,
+                               [&](std::string_view link) { return same_ignoring_ascii_case(path, link); });
 }
 
 // What opening a key one name at a time found.
@@ -113,19 +137,22 @@ struct Opened {
 
 // Opens root\names... one name at a time, each relative to the key before and as itself
 // (REG_OPTION_OPEN_LINK), so that a link anywhere on the way is met as the link it is, never
-// gone through. The last key gets access; a link there is opened too, for the caller to judge.
+// gone through; only Windows's own links above are. The last key gets access; a link there is
+// opened too, for the caller to judge.
 Opened open_as_itself(HKEY root, const std::vector<std::string>& names, REGSAM access)
 {
     Opened opened;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const bool last = i + 1 == names.size();
+        const bool through = !last && is_windows_link(root, names, i + 1);
         HKEY key = nullptr;
         opened.status = RegOpenKeyExW(opened.key ? opened.key.get() : root, widen_terminated(names[i]).c_str(),
-                                      REG_OPTION_OPEN_LINK, (last ? access : KEY_QUERY_VALUE) | native_view, &key);
+                                      through ? 0 : REG_OPTION_OPEN_LINK,
+                                      (last ? access : KEY_QUERY_VALUE) | native_view, &key);
         UniqueKey next(key);
         if (opened.status != ERROR_SUCCESS)
             return {UniqueKey(), opened.status, {}};
-        if (!last && is_link(next.get()))
+        if (!last && !through && is_link(next.get()))
             return {UniqueKey(), ERROR_SUCCESS, names[i]};
         opened.key = std::move(next);
     }

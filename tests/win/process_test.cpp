@@ -11,6 +11,7 @@
 #include "platform/command_line.h"
 #include "platform/run_error.h"
 #include "platform/win32/environment.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/process.h"
 #include "platform/win32/unicode.h"
 #include "tests/win/support.h"
@@ -126,6 +127,75 @@ TEST(ProcessOutput, OneCapturedStreamIsReadToItsEnd)
     EXPECT_EQ(result.exit_status, 0u);
     EXPECT_EQ(result.out.size(), std::size_t{2} << 20);
     EXPECT_TRUE(result.err.empty());
+}
+
+// Another program of the user's that finds a child's output pipe (anyone can list \\.\pipe\) and
+// takes it first must not end the run, nor get anything into the output. This one squats at the
+// moment that race is decided: it names the pipe through our end, as the listing would, opens
+// that name and writes into it, and makes a further instance under it.
+class PipeSquatter {
+public:
+    PipeSquatter() { win32::watch_output_pipes(&squat); }
+    PipeSquatter(const PipeSquatter&) = delete;
+    PipeSquatter& operator=(const PipeSquatter&) = delete;
+    ~PipeSquatter()
+    {
+        win32::watch_output_pipes(nullptr);
+        taken().clear();
+    }
+
+    // What the squatter got hold of: an open end of the run's pipe, or an instance of its own.
+    static std::size_t held() { return taken().size(); }
+    static int pipes_seen() { return seen(); }
+
+private:
+    static std::vector<win32::UniqueHandle>& taken()
+    {
+        static std::vector<win32::UniqueHandle> handles;
+        return handles;
+    }
+    static int& seen()
+    {
+        static int count = 0;
+        return count;
+    }
+
+    static void squat(HANDLE ours)
+    {
+        ++seen();
+        alignas(FILE_NAME_INFO) unsigned char buffer[1024];
+        if (!GetFileInformationByHandleEx(ours, FileNameInfo, buffer, sizeof(buffer)))
+            return;
+        const auto* info = reinterpret_cast<const FILE_NAME_INFO*>(buffer);
+        const std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+        if (name.empty() || name == L"\\")
+            return;
+        const std::wstring path = L"\\\\.\\pipe" + name;
+        auto client = win32::own_file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (client) {
+            DWORD written = 0;
+            WriteFile(client.get(), "planted", 7, &written, nullptr);
+            taken().push_back(std::move(client));
+        }
+        if (auto instance = win32::own_file(CreateNamedPipeW(path.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE,
+                                                             PIPE_UNLIMITED_INSTANCES, 4096, 0, 0, nullptr)))
+            taken().push_back(std::move(instance));
+    }
+};
+
+TEST(ProcessOutput, APipeSquatterNeitherEndsTheRunNorWritesIntoItsOutput)
+{
+    const PipeSquatter squatter;
+    auto request = capture_out({helper("flood"), "1"});
+    request.err = Stream::capture;
+
+    const auto result = run_process(request);
+
+    EXPECT_EQ(PipeSquatter::pipes_seen(), 2);
+    EXPECT_EQ(PipeSquatter::held(), 0u);
+    EXPECT_EQ(result.exit_status, 0u);
+    EXPECT_EQ(result.out, std::string(std::size_t{1} << 20, 'o'));
+    EXPECT_EQ(result.err, std::string(std::size_t{1} << 20, 'e'));
 }
 
 // What the child sees of its start-up record and its standard handles. A stream not

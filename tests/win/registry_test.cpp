@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -255,10 +256,12 @@ public:
     }
     RegistryLink(const RegistryLink&) = delete;
     RegistryLink& operator=(const RegistryLink&) = delete;
-    ~RegistryLink()
+    ~RegistryLink() { remove(root_, subkey_); }
+
+    static void remove(HKEY root, const std::string& subkey)
     {
         HKEY link = nullptr;
-        if (RegOpenKeyExW(root_, widen(subkey_).c_str(), REG_OPTION_OPEN_LINK, DELETE, &link) == ERROR_SUCCESS) {
+        if (RegOpenKeyExW(root, widen(subkey).c_str(), REG_OPTION_OPEN_LINK, DELETE, &link) == ERROR_SUCCESS) {
             RegDeleteKeyW(link, L"");
             RegCloseKey(link);
         }
@@ -310,36 +313,177 @@ TEST(UserKey, IsNotOpenedThroughARegistryLinkOnTheWay)
     EXPECT_EQ(plain->value_name(0), "MicrosoftEdgeAutoLaunch_X");
 }
 
+// Every subkey and value below subkey, each as one line (a key's path, or its path, a value's
+// name and data), in a fixed order: what a delete elsewhere must leave exactly as it was.
+std::vector<std::string> tree_of(const std::string& subkey)
+{
+    std::vector<std::string> lines;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, widen(subkey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return lines;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[16384];
+        DWORD length = 16384;
+        BYTE data[256];
+        DWORD bytes = sizeof(data);
+        DWORD type = REG_NONE;
+        if (RegEnumValueW(key, index, name, &length, nullptr, &type, data, &bytes) != ERROR_SUCCESS)
+            break;
+        lines.push_back(subkey + " = " + win32::narrow(std::wstring_view(name, length)) + " " +
+                        std::to_string(type) + ":" + std::string(reinterpret_cast<const char*>(data), bytes));
+    }
+    std::vector<std::string> subkeys;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        subkeys.push_back(subkey + "\\" + win32::narrow(std::wstring_view(name, length)));
+    }
+    RegCloseKey(key);
+    for (const auto& below : subkeys) {
+        lines.push_back(below);
+        const auto deeper = tree_of(below);
+        lines.insert(lines.end(), deeper.begin(), deeper.end());
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A key of the machine's that a link may lead to: subkeys two deep and values at each level.
+void make_precious_tree(const std::string& subkey)
+{
+    win32::create_machine_key(subkey + "\\Below\\Deeper");
+    win32::create_machine_key(subkey + "\\Beside");
+    for (const char* at : {"", "\\Below", "\\Below\\Deeper"}) {
+        HKEY made = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, widen(subkey + at).c_str(), 0, KEY_SET_VALUE, &made),
+                  ERROR_SUCCESS);
+        const DWORD data = 1;
+        RegSetValueExW(made, L"Kept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
+        const std::wstring text = L"kept too";
+        RegSetValueExW(made, L"", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(made);
+    }
+}
+
 // A key a user can write below (Edge Update's ClientStateMedium) can hold their link to any key of
 // the machine's: deleting ours deletes the link as itself and leaves what it leads to whole, in
-// each of the three places a link can stand: below the key, as the key itself, and on the way.
+// each place a link can stand: right below the key deleted, deeper in a tree deleted whole, as
+// the key itself, and on the way.
 TEST(MachineKey, DeleteGoesThroughNoRegistryLink)
 {
     const TestKey test(HKEY_LOCAL_MACHINE);
-    const std::string target = test.subkey() + "\\Target";
-    win32::create_machine_key(target + "\\Below\\Deeper");
-    HKEY made = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, widen(target).c_str(), 0, KEY_SET_VALUE, &made), ERROR_SUCCESS);
-    const DWORD data = 1;
-    RegSetValueExW(made, L"Kept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
-    RegCloseKey(made);
+    const std::string near_target = test.subkey() + "\\NearTarget";
+    const std::string deep_target = test.subkey() + "\\DeepTarget";
+    make_precious_tree(near_target);
+    make_precious_tree(deep_target);
+    const auto near_tree = tree_of(near_target);
+    const auto deep_tree = tree_of(deep_target);
+    ASSERT_EQ(near_tree.size(), 9u);
     win32::create_machine_key(test.subkey() + "\\Ours\\Mine");
+    win32::create_machine_key(test.subkey() + "\\Whole\\Mine\\Deeper");
     win32::create_machine_key(test.subkey() + "\\Way");
-    const RegistryLink below(test.subkey() + "\\Ours\\Mine\\Link", target, HKEY_LOCAL_MACHINE);
-    const RegistryLink itself(test.subkey() + "\\Alias", target, HKEY_LOCAL_MACHINE);
+    const RegistryLink right_below(test.subkey() + "\\Ours\\Link", near_target, HKEY_LOCAL_MACHINE);
+    const RegistryLink deep_below(test.subkey() + "\\Whole\\Mine\\Deeper\\Link", deep_target, HKEY_LOCAL_MACHINE);
+    const RegistryLink itself(test.subkey() + "\\Alias", near_target, HKEY_LOCAL_MACHINE);
     const RegistryLink on_the_way(test.subkey() + "\\Way\\Through", test.subkey(), HKEY_LOCAL_MACHINE);
-    ASSERT_TRUE(test.has("Ours\\Mine\\Link\\Below")) << "the link leads to the target";
+    ASSERT_TRUE(test.has("Ours\\Link\\Below\\Deeper")) << "the link leads to the target";
 
-    win32::delete_machine_key(test.subkey() + "\\Ours");
+    win32::delete_registry_key("HKLM\\" + test.subkey() + "\\Ours");
+    win32::delete_machine_key(test.subkey() + "\\Whole");
     win32::delete_registry_key("HKLM\\" + test.subkey() + "\\Alias");
-    win32::delete_registry_key("HKLM\\" + test.subkey() + "\\Way\\Through\\Target");
+    win32::delete_registry_key("HKLM\\" + test.subkey() + "\\Way\\Through\\NearTarget");
 
     EXPECT_FALSE(test.has("Ours"));
-    EXPECT_FALSE(below.there());
+    EXPECT_FALSE(test.has("Whole"));
+    EXPECT_FALSE(right_below.there());
+    EXPECT_FALSE(deep_below.there());
     EXPECT_FALSE(itself.there());
     EXPECT_TRUE(on_the_way.there());
-    EXPECT_TRUE(test.has("Target\\Below\\Deeper"));
-    EXPECT_EQ(win32::machine_value(target, "Kept"), "1");
+    EXPECT_EQ(tree_of(near_target), near_tree);
+    EXPECT_EQ(tree_of(deep_target), deep_tree);
+}
+
+// Windows keeps links of its own on the way to keys the run names (SYSTEM\CurrentControlSet on
+// Windows, SOFTWARE\WOW6432Node\Classes on Windows and Wine alike), in keys only administrators
+// write: a key below one is read and deleted as the path names it. A link a user makes there is
+// still deleted as itself.
+TEST(MachineKey, WindowsOwnLinkOnTheWayIsGoneThrough)
+{
+    const auto* test_info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name =
+        std::string("VexmoorTest-") + test_info->name() + "-" + std::to_string(GetCurrentProcessId());
+    const std::string linked = "SOFTWARE\\Classes\\Wow6432Node\\" + name;
+    const std::string through = "HKLM\\SOFTWARE\\WOW6432Node\\Classes\\" + name;
+    HKEY classes = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Classes", REG_OPTION_OPEN_LINK,
+                            KEY_QUERY_VALUE | KEY_WOW64_64KEY, &classes),
+              ERROR_SUCCESS);
+    DWORD type = REG_NONE;
+    const LSTATUS is_link = RegQueryValueExW(classes, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr);
+    RegCloseKey(classes);
+    ASSERT_TRUE(is_link == ERROR_SUCCESS && type == REG_LINK) << "this Wine keeps the 32-bit classes apart";
+    const TestKey target(HKEY_LOCAL_MACHINE);
+    make_precious_tree(target.subkey());
+    const auto target_tree = tree_of(target.subkey());
+    win32::create_machine_key(linked + "\\shell\\open\\command");
+    const RegistryLink planted(linked + "\\Planted", target.subkey(), HKEY_LOCAL_MACHINE);
+
+    EXPECT_THAT(win32::registry_subkeys(through), UnorderedElementsAre("shell", "Planted"));
+    win32::delete_registry_key(through);
+
+    EXPECT_THAT(win32::machine_subkeys("SOFTWARE\\Classes\\Wow6432Node"), ::testing::Not(::testing::Contains(name)));
+    EXPECT_FALSE(planted.there());
+    EXPECT_EQ(tree_of(target.subkey()), target_tree);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, widen(linked).c_str());
+}
+
+// In a user's hive a key by the name of one of the machine's own links is the user's to make:
+// a link they make there is not gone through.
+TEST(AnyKey, AUsersLinkNamedAsOneOfWindowsOwnIsNotGoneThrough)
+{
+    const TestKey test(HKEY_CURRENT_USER);
+    HKEY made = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, widen(test.subkey() + "\\Target\\Sub").c_str(), 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &made, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+    const std::string wow = "SOFTWARE\\WOW6432Node";
+    // What a run of this test that was killed before its end left.
+    RegistryLink::remove(HKEY_CURRENT_USER, wow + "\\Classes");
+    RegDeleteKeyW(HKEY_CURRENT_USER, widen(wow).c_str());
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, widen(wow).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &made, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+    {
+        const RegistryLink classes(wow + "\\Classes", test.subkey() + "\\Target");
+        ASSERT_TRUE(test.has("Target\\Sub"));
+        for (const std::string& root : {std::string("HKCU\\"), "HKU\\" + win32::account_sid() + "\\"}) {
+            SCOPED_TRACE(root);
+            EXPECT_THAT(win32::registry_subkeys(root + wow + "\\Classes"), ::testing::IsEmpty());
+            win32::delete_registry_key(root + wow + "\\Classes\\Sub");
+            EXPECT_TRUE(test.has("Target\\Sub"));
+        }
+    }
+    RegDeleteKeyW(HKEY_CURRENT_USER, widen(wow).c_str());
+}
+
+// A name left empty (a doubled or a trailing backslash, a part the caller could not fill in)
+// names no key: the delete never widens to the key before it.
+TEST(AnyKey, AnEmptyNameOnThePathNamesNoKey)
+{
+    const TestKey test(HKEY_LOCAL_MACHINE);
+    win32::create_machine_key(test.subkey() + "\\Mark\\Below");
+    for (const std::string& path : {test.subkey() + "\\Mark\\", test.subkey() + "\\\\Mark",
+                                    test.subkey() + "\\Mark\\\\Below", "\\" + test.subkey() + "\\Mark"}) {
+        SCOPED_TRACE(path);
+        EXPECT_THAT(win32::registry_subkeys("HKLM\\" + path), ::testing::IsEmpty());
+        win32::delete_registry_key("HKLM\\" + path);
+        win32::delete_machine_key(path);
+        EXPECT_TRUE(test.has("Mark\\Below"));
+    }
 }
 
 // Keys anywhere, by the path the log shows; a link on the way reads as nothing there, so a user's
@@ -373,6 +517,7 @@ TEST(AnyKey, ReadAsItselfUnderEachRootAndNothingThroughALink)
         EXPECT_THAT(win32::registry_value_names(through), ::testing::IsEmpty());
         EXPECT_EQ(win32::registry_value(through, ""), std::nullopt);
         EXPECT_EQ(win32::registry_value(through + "\\Sub", ""), std::nullopt);
+        EXPECT_NO_THROW(win32::delete_registry_value(through + "\\Sub", "")) << "a key not there is no failure";
     }
     EXPECT_THAT(win32::registry_subkeys("HKCU\\" + test.subkey() + "\\Missing"), ::testing::IsEmpty());
 

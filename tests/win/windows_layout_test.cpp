@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/unattended/unattended_run.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32_system.h"
 
@@ -21,42 +22,23 @@ using win32::widen;
 constexpr const wchar_t* current_version = LR"(Software\Microsoft\Windows\CurrentVersion)";
 constexpr const wchar_t* program_files_x86_value = L"ProgramFilesDir (x86)";
 
-// The value set to another folder for the test's length, and put back as it was.
-class ProgramFilesX86Elsewhere {
-public:
-    explicit ProgramFilesX86Elsewhere(const std::string& folder)
-    {
-        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, current_version, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key_),
-                  ERROR_SUCCESS);
-        wchar_t old[MAX_PATH];
-        DWORD size = sizeof(old);
-        if (RegQueryValueExW(key_, program_files_x86_value, nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size) ==
-            ERROR_SUCCESS)
-            old_ = std::wstring(old, size / sizeof(wchar_t) - 1);
-        set(widen(folder));
-    }
-    ~ProgramFilesX86Elsewhere()
-    {
-        if (old_)
-            set(*old_);
-        else
-            RegDeleteValueW(key_, program_files_x86_value);
-        RegCloseKey(key_);
-    }
-    ProgramFilesX86Elsewhere(const ProgramFilesX86Elsewhere&) = delete;
-    ProgramFilesX86Elsewhere& operator=(const ProgramFilesX86Elsewhere&) = delete;
-
-private:
-    void set(const std::wstring& folder)
-    {
-        EXPECT_EQ(RegSetValueExW(key_, program_files_x86_value, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                                 static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
-    }
-
-    HKEY key_ = nullptr;
-    std::optional<std::wstring> old_;
-};
+// Sets the value for the rest of the prefix's life. Only in a prefix of this case's own, which goes
+// when the case ends, however it ends: put back at the end alone, a case killed by its time-out
+// would leave every later run failing on a shared one, and cases beside it would see D: meanwhile.
+void set_program_files_x86(const std::string& folder)
+{
+    wchar_t prefix[16] = {};
+    GetEnvironmentVariableW(L"VEXMOOR_PREFIX", prefix, 16);
+    ASSERT_STREQ(prefix, L"own") << "this case changes the prefix: run-under-wine runs it in one of its own when "
+                                    "VEXMOOR_OWN_PREFIX is set (tests/win/CMakeLists.txt lists such cases)";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, current_version, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    const win32::UniqueKey owned(key);
+    const std::wstring value = widen(folder);
+    ASSERT_EQ(RegSetValueExW(key, program_files_x86_value, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+}
 
 // Windows itself, but for the layout alone: anything else the run asks for fails the test, so a
 // refused run is seen to have started, read or changed nothing.
@@ -142,7 +124,7 @@ TEST(WindowsLayout, OnThisPrefixIsSixtyFourBitWindowsOnC)
 
 TEST(WindowsLayout, AProgramFilesX86ElsewhereEndsQuietAndCheckWithTwoHavingStartedNothing)
 {
-    const ProgramFilesX86Elsewhere elsewhere(R"(D:\Program Files (x86))");
+    ASSERT_NO_FATAL_FAILURE(set_program_files_x86(R"(D:\Program Files (x86))"));
     EXPECT_EQ(make_win32_system()->windows_layout().program_files_x86, R"(D:\Program Files (x86))");
 
     const std::string why =
