@@ -92,9 +92,9 @@ struct TimingSystem final : System {
         return inner->open_hive_key(hive, subkey);
     }
     std::optional<std::string> environment(const std::string& name) override { return inner->environment(name); }
-    std::unique_ptr<TimeLimit> limit_time(int seconds, std::function<int()> at_limit) override
+    std::unique_ptr<TimeLimit> limit_time(int seconds, int status, std::function<void()> last_words) override
     {
-        return inner->limit_time(seconds, std::move(at_limit));
+        return inner->limit_time(seconds, status, std::move(last_words));
     }
 
     std::unique_ptr<System> inner;

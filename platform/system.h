@@ -115,6 +115,9 @@ public:
     virtual void delete_value(const std::string& name) = 0;
 };
 
+// How long a time limit's last words may take before the process ends without them.
+inline constexpr int last_words_seconds = 10;
+
 // A limit on how long the process may go on, held while this object lives.
 class TimeLimit {
 public:
@@ -229,9 +232,11 @@ public:
     virtual std::optional<std::string> environment(const std::string& name) = 0;
     virtual void pause(int seconds) = 0;
     // Once seconds have passed while the limit lives, wherever the run is (a wait for a child or
-    // an open included), at_limit runs and the process then ends with the status it gives. On
-    // Windows at_limit runs on a thread of its own beside the run's, which goes on meanwhile.
-    virtual std::unique_ptr<TimeLimit> limit_time(int seconds, std::function<int()> at_limit) = 0;
+    // an open included), last_words runs and the process then ends with status, whether they are
+    // done or not after last_words_seconds: what they write may wait on a console in selection
+    // mode or a pipe nobody reads. On Windows they run on a thread of their own beside the run's,
+    // which goes on meanwhile.
+    virtual std::unique_ptr<TimeLimit> limit_time(int seconds, int status, std::function<void()> last_words) = 0;
 };
 
 }  // namespace vexmoor

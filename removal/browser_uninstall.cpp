@@ -16,9 +16,17 @@ namespace {
 // made goes again when the stage ends, however it ends. What was there before is never
 // touched here. Nothing of this is logged, and a file that cannot be made is no error: the
 // installer then decides as it would have.
+//
+// A run that ends without unwinding (the time limit, a shutdown, a crash) cannot remove what it
+// made, so each part is noted in the program's private folder once made and forgotten once gone:
+// the next run takes over what an ended run noted and removes it before anything else, and only
+// that.
 class LegacyEdgeFile {
 public:
-    explicit LegacyEdgeFile(System& system) : system_(system) {}
+    LegacyEdgeFile(System& system, MadeRecord& record) : system_(system), record_(record)
+    {
+        remove_what_ended_runs_left();
+    }
     LegacyEdgeFile(const LegacyEdgeFile&) = delete;
     LegacyEdgeFile& operator=(const LegacyEdgeFile&) = delete;
 
@@ -27,13 +35,17 @@ public:
         try {
             // Through its own handle, opened for backup: a file that the restore privilege made in
             // a folder whose rules refuse administrators can only be deleted so.
-            if (made_file_)
+            if (made_file_) {
                 system_.remove_plain_file(legacy_edge_file);
-            if (made_folder_)
+                record_.forget(Made::legacy_file);
+            }
+            if (made_folder_) {
                 system_.remove_empty_folder(legacy_edge_folder);
+                record_.forget(Made::legacy_folder);
+            }
         } catch (const std::exception&) {
-            // What cannot go stays (the folder, when something else put files in it meanwhile):
-            // the stage's end is no place to end the run.
+            // What cannot go stays (the folder, when something else put files in it meanwhile),
+            // noted for a later run: the stage's end is no place to end the run.
         }
     }
 
@@ -43,20 +55,61 @@ public:
         if (tried_)
             return;
         tried_ = true;
-        try {
-            system_.create_folder(legacy_edge_folder);
-            made_folder_ = true;
-        } catch (const RunError&) {
-        }
-        try {
-            system_.create_empty_file(legacy_edge_file);
-            made_file_ = true;
-        } catch (const RunError&) {
-        }
+        if (!made_folder_)
+            made_folder_ = make(Made::legacy_folder);
+        if (!made_file_)
+            made_file_ = make(Made::legacy_file);
     }
 
 private:
+    // Made, then noted: a note never names what stood there before.
+    bool make(Made what)
+    {
+        try {
+            if (what == Made::legacy_folder)
+                system_.create_folder(legacy_edge_folder);
+            else
+                system_.create_empty_file(legacy_edge_file);
+        } catch (const RunError&) {
+            return false;
+        }
+        record_.note(what);
+        return true;
+    }
+
+    // The file first, then the folder, which then holds nothing of a run's. A file that cannot go
+    // now (some program holds it) is this run's from here on, and its folder with it: noted anew,
+    // they go when the stage ends, or stay noted for a later run. A folder that cannot go holds
+    // another's files now, and stays theirs.
+    void remove_what_ended_runs_left()
+    {
+        bool file_noted = false;
+        bool folder_noted = false;
+        for (const Made what : record_.take_left_by_ended_runs())
+            (what == Made::legacy_file ? file_noted : folder_noted) = true;
+        if (file_noted) {
+            try {
+                system_.remove_plain_file(legacy_edge_file);
+            } catch (const RunError&) {
+                made_file_ = true;
+                record_.note(Made::legacy_file);
+                if (folder_noted) {
+                    made_folder_ = true;
+                    record_.note(Made::legacy_folder);
+                }
+                return;
+            }
+        }
+        if (folder_noted) {
+            try {
+                system_.remove_empty_folder(legacy_edge_folder);
+            } catch (const RunError&) {
+            }
+        }
+    }
+
     System& system_;
+    MadeRecord& record_;
     bool tried_ = false;
     bool made_folder_ = false;
     bool made_file_ = false;
@@ -170,10 +223,11 @@ bool remove_webview_runtime(System& system, ProgressLog& log, LegacyEdgeFile& le
 
 }  // namespace
 
-UninstallOutcome uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview)
+UninstallOutcome uninstall_browser(System& system, ProgressLog& log, EdgeInstallers& installers, bool remove_webview,
+                                   MadeRecord& made)
 {
     RunOutcome outcome;
-    LegacyEdgeFile legacy_edge(system);
+    LegacyEdgeFile legacy_edge(system, made);
     outcome.browser_uninstall_failed = remove_browser(system, log, legacy_edge, installers);
     if (remove_webview)
         outcome.webview_uninstall_failed = remove_webview_runtime(system, log, legacy_edge, installers);

@@ -48,5 +48,9 @@ const std::string profile_taskbar_pin =
     R"(AppData\Roaming\Microsoft\Internet Explorer\Quick Launch\User Pinned\TaskBar\Microsoft Edge.lnk)";
 const std::string installed_apps_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall)";
 const std::string browser_application = R"(Applications\msedge.exe)";
+const std::string firewall_rules_key =
+    R"(HKLM\SYSTEM\CurrentControlSet\Services\SharedAccess\Parameters\FirewallPolicy\FirewallRules)";
+const std::string* const firewall_rule_folders[4] = {&edge_folder, &edge_core_folder, &webview_product_folder,
+                                                     &updater_folder};
 
 }  // namespace vexmoor

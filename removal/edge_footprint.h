@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vexmoor {
 
@@ -71,8 +72,12 @@ extern const std::string legacy_edge_file;
 
 // --- Store packages: Windows's marks, one key per package below a SID ---
 extern const std::string appx_store;
-// What every Edge package's full name holds, letter case aside.
-inline constexpr const char* edge_package_word = "microsoftedge";
+// The query for Edge's store packages, one fixed command: every full name that holds
+// "microsoftedge", and Edge Game Assist, staged from EdgeCore, whose name holds no such word
+// (name_version_architecture__publisher: Microsoft's own). -like ignores letter case.
+inline constexpr std::string_view edge_package_query =
+    R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*" -or )"
+    R"($_.PackageFullName -like "Microsoft.Edge.GameAssist_*_8wekyb3d8bbwe"} | Select-Object -ExpandProperty PackageFullName)";
 
 // --- What starts Edge again ---
 extern const std::string active_setup_key;
@@ -128,5 +133,11 @@ inline constexpr const char* web_scheme_prefix = "web+";
 // Below a Classes key: what "Open with" knows of msedge.exe, and each file type's program IDs.
 extern const std::string browser_application;
 inline constexpr const char* open_with_program_ids = "OpenWithProgids";
+
+// --- Windows Firewall's rules: one value each, read here, deleted only through netsh ---
+// A full registry path ("HKLM\..."), as the generic registry operations take it.
+extern const std::string firewall_rules_key;
+// A rule whose program lies in one of these goes once its program is gone.
+extern const std::string* const firewall_rule_folders[4];
 
 }  // namespace vexmoor

@@ -24,10 +24,10 @@ using Version = std::array<std::uint32_t, 4>;
 
 // Copies the installer at a path into the run's private resource folder under a name, making
 // the folder on the first call, and gives the copy's full path. Nothing, and nothing copied, when
-// the installer cannot be opened or read (any user may hold it), or the handle it is read through
-// shows no plain file (a link, a folder) or an owner other than SYSTEM, Administrators,
-// TrustedInstaller or the run's own account: the run starts nothing a standard user could have
-// put there. Throws RunError when it cannot make the copy.
+// any part of the installer cannot be read (any user may hold it, or lock a range of its bytes),
+// or the handle it is read through shows no plain file (a link, a folder) or an owner other than
+// SYSTEM, Administrators, TrustedInstaller or the run's own account: the run starts nothing a
+// standard user could have put there. Throws RunError when it cannot make or write the copy.
 using CopyInstaller =
     std::function<std::optional<std::string>(const std::string& installer, const std::string& name)>;
 

@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "platform/walk.h"
 #include "removal/finding.h"
+#include "removal/firewall_rules.h"
 #include "removal/leftovers.h"
 #include "removal/log_entry.h"
 #include "removal/shown_browser.h"
@@ -203,6 +204,8 @@ EndState edge_left(System& system, bool webview_counts)
         else
             add("Key", registration.key);
     }
+    for (const auto& rule : gone_programs_firewall_rules(system))
+        add("Rule", rule.name);
     for (const auto& unlisted : stays.unlisted)
         not_looked_at.push_back({with_visible_escapes(unlisted.path), with_visible_escapes(unlisted.why)});
     auto kept = kept_on_purpose(system, stays, webview_counts, tasks);

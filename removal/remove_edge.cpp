@@ -1,6 +1,7 @@
 #include "removal/remove_edge.h"
 
 #include "removal/edge_installers.h"
+#include "removal/firewall_rules.h"
 #include "removal/fixed_paths.h"
 #include "removal/leftovers.h"
 #include "removal/log_entry.h"
@@ -10,7 +11,7 @@
 namespace vexmoor {
 
 RunOutcome remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_installer,
-                       const std::function<bool()>& webview_var)
+                       const std::function<bool()>& webview_var, MadeRecord& made)
 {
     log.clear();
     if (const auto differs = fixed_paths_differ(system)) {
@@ -27,7 +28,7 @@ RunOutcome remove_edge(System& system, ProgressLog& log, const CopyInstaller& co
     EdgeInstallers installers(system, copy_installer);
     const bool remove_webview = webview_var();
 
-    auto [outcome, stays] = uninstall_browser(system, log, installers, remove_webview);
+    auto [outcome, stays] = uninstall_browser(system, log, installers, remove_webview, made);
 
     write(log, 1, "Removing Appx Packages", 1);
     log.refresh();
@@ -40,6 +41,8 @@ RunOutcome remove_edge(System& system, ProgressLog& log, const CopyInstaller& co
     outcome += remove_shown_browser(system, log);
     // The end of the files stage: what Microsoft's uninstall left, once the browser is gone.
     outcome += remove_leftovers(system, log, stays);
+    // Last: a rule is judged by whether its program is there once every other stage is done.
+    remove_firewall_rules(system, log);
 
     // The event loop draws this one: no refresh.
     write(log, 2, "Finished!", 1, green);

@@ -6,6 +6,7 @@
 
 #include "platform/system.h"
 #include "removal/edge_installers.h"
+#include "removal/made_record.h"
 #include "removal/progress_log.h"
 #include "removal/run_outcome.h"
 
@@ -19,8 +20,9 @@ namespace vexmoor {
 // only when the run first needs an installer (see EdgeInstallers), so a resource folder that
 // cannot be made ends a run that has visibly begun, and a PC without Edge gets no folder at all.
 // Gives what the run did that its caller decides on: the uninstalls that failed, the files it
-// left and the space it freed.
+// left and the space it freed. made keeps what the run makes for the installers outside its own
+// folders until it is gone again, so that the next run removes what one stopped short leaves.
 RunOutcome remove_edge(System& system, ProgressLog& log, const CopyInstaller& copy_installer,
-                       const std::function<bool()>& webview_var);
+                       const std::function<bool()>& webview_var, MadeRecord& made = nothing_recorded());
 
 }  // namespace vexmoor

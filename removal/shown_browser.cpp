@@ -60,22 +60,7 @@ void delete_quietly(System& system, const Registration& registration)
 bool names_browser_program(std::string_view command)
 {
     const std::string trimmed = trim(command);
-    const std::string_view program = program_of(trimmed);
-    const std::string folder = edge_folder + "\\";
-    if (program.size() <= folder.size() || !same_ignoring_ascii_case(program.substr(0, folder.size()), folder))
-        return false;
-    if (program.find('/') != std::string_view::npos)
-        return false;
-    std::string_view rest = program.substr(folder.size());
-    while (true) {
-        const auto end = rest.find('\\');
-        const auto step = rest.substr(0, end);
-        if (step.empty() || step == "." || step == "..")
-            return false;
-        if (end == std::string_view::npos)
-            return true;
-        rest = rest.substr(end + 1);
-    }
+    return lies_below(program_of(trimmed), edge_folder);
 }
 
 std::vector<Registration> browser_registrations(System& system)

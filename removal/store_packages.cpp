@@ -1,9 +1,11 @@
-// Edge's store packages: marked end-of-life (for the user and the system account) and
-// deprovisioned by empty registry keys named after each package, then removed for the user
-// and for all users. The end-of-life marks are needed only while the removal commands run;
+// Edge's store packages, Game Assist among them: marked end-of-life (for the user and the system
+// account) and deprovisioned by empty registry keys named after each package, then removed for
+// the user and for all users. The end-of-life marks are needed only while the removal commands run;
 // left behind, they make Windows's cumulative updates fail and roll back, so they go again,
 // and so do those of Edge packages that earlier runs left. The deprovisioned mark stays: it
 // keeps the package from being provisioned for new users.
+#include <string_view>
+
 #include "platform/run_error.h"
 #include "platform/text.h"
 #include "removal/finding.h"
@@ -50,9 +52,40 @@ std::string end_of_life_mark(const std::string& sid, const std::string& name)
     return appx_store + ("EndOfLife\\" + sid + "\\" + name);
 }
 
+// PowerShell's -like, for the query's patterns: * for anything, letter case aside.
+bool like(std::string_view text, std::string_view pattern)
+{
+    if (pattern.empty())
+        return text.empty();
+    const std::string_view rest(pattern.data() + 1, pattern.size() - 1);
+    if (pattern[0] == '*')
+        return like(text, rest) || (!text.empty() && like({text.data() + 1, text.size() - 1}, pattern));
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+    return !text.empty() && fold(text[0]) == fold(pattern[0]) && like({text.data() + 1, text.size() - 1}, rest);
+}
+
+// The package query's patterns, in its order: each -like's quoted text.
+constexpr std::string_view like_pattern(std::size_t which)
+{
+    constexpr std::string_view opening = R"(-like ")";
+    std::size_t at = 0;
+    for (std::size_t pattern = 0; pattern <= which; ++pattern)
+        at = edge_package_query.find(opening, at) + opening.size();
+    return edge_package_query.substr(at, edge_package_query.find('"', at) - at);
+}
+// All of them: a pattern the query asks for and no mark is judged by would leave its marks.
+constexpr std::string_view package_patterns[] = {like_pattern(0), like_pattern(1)};
+static_assert(edge_package_query.find("-like", package_patterns[1].data() - edge_package_query.data()) ==
+              std::string_view::npos);
+
+// A name the package query would find (a mark is named after its package).
 bool names_edge(const std::string& key_name)
 {
-    return ascii_lower(key_name).find(edge_package_word) != std::string::npos;
+    for (const std::string_view pattern : package_patterns) {
+        if (like(key_name, pattern))
+            return true;
+    }
+    return false;
 }
 
 // Every end-of-life mark of an Edge package under any SID, whoever left it.
@@ -74,9 +107,7 @@ void delete_stale_end_of_life_marks(System& system)
 
 std::vector<std::string> edge_package_names(System& system)
 {
-    const std::string filter = R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*)" +
-                               std::string(edge_package_word) + R"(*"} | Select-Object -ExpandProperty PackageFullName)";
-    const std::string packages = query(system, {"powershell", "-Command", filter});
+    const std::string packages = query(system, {"powershell", "-Command", std::string(edge_package_query)});
     std::vector<std::string> names;
     if (packages.empty())
         return names;

@@ -31,6 +31,11 @@ ProcessRequest console_tool(System& system, std::vector<std::string> argv)
     return request;
 }
 
+ProcessRequest console_tool(System& system, std::initializer_list<std::string_view> argv)
+{
+    return console_tool(system, std::vector<std::string>(argv.begin(), argv.end()));
+}
+
 ProcessRequest shell_command(std::string line)
 {
     ProcessRequest request;
@@ -39,11 +44,16 @@ ProcessRequest shell_command(std::string line)
     return request;
 }
 
-bool delete_service(System& system, const std::string& name)
+bool succeeds(System& system, std::initializer_list<std::string_view> argv)
 {
-    auto request = console_tool(system, {"sc", "delete", name});
+    auto request = console_tool(system, argv);
     request.out = request.err = Stream::capture;
     return system.run(request).exit_status == 0;
+}
+
+bool delete_service(System& system, const std::string& name)
+{
+    return succeeds(system, {"sc", "delete", name});
 }
 
 ProcessResult run_checked(System& system, const ProcessRequest& request)

@@ -30,18 +30,38 @@ bool is_resource_folder_name(std::string_view name)
     return true;
 }
 
+const char* note_name(Made what)
+{
+    switch (what) {
+    case Made::legacy_folder:
+        return "made-legacy-edge-folder";
+    case Made::legacy_file:
+        return "made-legacy-edge-file";
+    }
+    return "";
+}
+
+std::optional<Made> noted_in(std::string_view name)
+{
+    for (const Made what : {Made::legacy_folder, Made::legacy_file}) {
+        if (same_ignoring_ascii_case(name, note_name(what)))
+            return what;
+    }
+    return std::nullopt;
+}
+
 bool may_sweep(const LeftoverFolder& folder)
 {
     if (!is_resource_folder_name(folder.name) || folder.shape != Shape::plain_folder ||
         !is_trusted_owner(folder.owner))
         return false;
-    std::set<std::string> copies;
+    std::set<std::string> seen;
     for (const auto& entry : folder.entries) {
         // Windows matches names without regard to case: SETUP.EXE is the same file to it, and a
         // folder that holds both is one Windows never made.
         const std::string name = ascii_lower(entry.name);
-        if ((name != browser_installer_name && name != webview_installer_name) || entry.shape != Shape::plain_file ||
-            !copies.insert(name).second)
+        const bool copy = name == browser_installer_name || name == webview_installer_name;
+        if ((!copy && !noted_in(name)) || entry.shape != Shape::plain_file || !seen.insert(name).second)
             return false;
     }
     return true;

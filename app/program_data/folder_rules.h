@@ -3,9 +3,12 @@
 // rules are tested on their own.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "removal/made_record.h"
 
 namespace vexmoor {
 
@@ -34,9 +37,16 @@ struct LeftoverFolder {
     std::vector<SeenEntry> entries;
 };
 
-// True for a resource folder that an instance of ours left: named as ours, a plain folder
-// owned by Administrators or SYSTEM, holding nothing but copies of the installers (plain files
-// setup.exe and webview-setup.exe), or nothing.
+// A resource folder also holds a note of each part its run made for the installers outside it
+// (made_record.h), while the part stands: an empty file by this name.
+const char* note_name(Made what);
+// The part a note of that name is of; nothing for any other name.
+std::optional<Made> noted_in(std::string_view name);
+
+// True for a resource folder that an instance of ours left: named as ours, a plain folder owned
+// by Administrators or SYSTEM, holding nothing but copies of the installers (plain files
+// setup.exe and webview-setup.exe) and notes (plain files), each once, or nothing. Its notes are
+// read only then: no standard user can have put one there.
 bool may_sweep(const LeftoverFolder& folder);
 
 }  // namespace vexmoor

@@ -1,5 +1,6 @@
 #include "app/program_data/leftover_sweep.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -26,8 +27,11 @@ std::optional<Shape> checked_shape(const win32::Listed& listed, const win32::Fac
     return by_handle;
 }
 
+// Which parts the notes of the folders swept named.
+using Noted = std::array<bool, 2>;
+
 void sweep_folder(HANDLE root, const win32::Listed& listed, const std::wstring& path,
-                  const std::function<bool(const LeftoverFolder&)>& may_go)
+                  const std::function<bool(const LeftoverFolder&)>& may_go, Noted& noted)
 {
     // Asking for DELETE fails while a running instance holds the folder. Held without delete
     // sharing, it cannot be renamed or swapped for a link; without write sharing, nobody who has
@@ -55,14 +59,23 @@ void sweep_folder(HANDLE root, const win32::Listed& listed, const std::wstring& 
     }
     if (!may_go(seen))
         return;
+    for (const auto& entry : seen.entries) {
+        if (const auto what = noted_in(entry.name))
+            noted[static_cast<std::size_t>(*what)] = true;
+    }
     try {
-        // The installer copies, by the names the listing gave, opened in this folder as themselves.
-        for (const auto& entry : inside) {
-            const auto file = win32::open_in_folder(folder.get(), entry.name, DELETE | FILE_READ_ATTRIBUTES);
-            const auto file_facts = file ? win32::facts_of(file.get()) : std::nullopt;
-            if (!file_facts || checked_shape(entry, *file_facts) != Shape::plain_file)
-                return;
-            win32::delete_through(shown + "\\" + win32::narrow(entry.name), file.get());
+        // The notes, then the installer copies, by the names the listing gave, opened in this
+        // folder as themselves: the notes go even where a copy an installer runs from stays.
+        for (const bool notes : {true, false}) {
+            for (const auto& entry : inside) {
+                if (noted_in(win32::narrow(entry.name)).has_value() != notes)
+                    continue;
+                const auto file = win32::open_in_folder(folder.get(), entry.name, DELETE | FILE_READ_ATTRIBUTES);
+                const auto file_facts = file ? win32::facts_of(file.get()) : std::nullopt;
+                if (!file_facts || checked_shape(entry, *file_facts) != Shape::plain_file)
+                    return;
+                win32::delete_through(shown + "\\" + win32::narrow(entry.name), file.get());
+            }
         }
         // Only an empty folder can go, so the installer's handle is closed by now.
         win32::delete_through(shown, folder.get());
@@ -73,19 +86,27 @@ void sweep_folder(HANDLE root, const win32::Listed& listed, const std::wstring& 
 
 }  // namespace
 
-void sweep_leftover_resource_folders(HANDLE root, const std::wstring& path,
-                                     const std::function<bool(const LeftoverFolder&)>& may_go)
+std::vector<Made> sweep_leftover_resource_folders(HANDLE root, const std::wstring& path,
+                                                  const std::function<bool(const LeftoverFolder&)>& may_go)
 {
     std::vector<win32::Listed> entries;
     try {
         entries = win32::list_open_folder(root, win32::narrow(path));
     } catch (const RunError&) {
-        return;
+        return {};
     }
+    Noted noted{};
     for (const auto& entry : entries) {
         if (is_resource_folder_name(win32::narrow(entry.name)))
-            sweep_folder(root, entry, win32::child_path(path, entry.name), may_go);
+            sweep_folder(root, entry, win32::child_path(path, entry.name), may_go, noted);
     }
+    Made parts[2];
+    std::size_t count = 0;
+    for (const Made what : {Made::legacy_folder, Made::legacy_file}) {
+        if (noted[static_cast<std::size_t>(what)])
+            parts[count++] = what;
+    }
+    return std::vector<Made>(parts, parts + count);
 }
 
 }  // namespace vexmoor::app

@@ -10,6 +10,7 @@
 #include "app/program_data/leftover_sweep.h"
 #include "app/program_data/private_folders.h"
 #include "platform/owners.h"
+#include "platform/piece_copy.h"
 #include "platform/run_error.h"
 #include "platform/win32/account.h"
 #include "platform/win32/entries.h"
@@ -25,24 +26,15 @@ namespace {
     throw RunError(what + ": " + win32::error_text(code));
 }
 
-// The installers are copied and compared a piece at a time: what the program holds of them stays
-// the same whatever their size.
-constexpr DWORD piece_size = 64 * 1024;
-
-// The next piece of file: a whole one but at its end, where it is shorter (empty past the end).
-// Nothing, with the thread's last error set, when the file cannot be read.
-std::optional<DWORD> read_piece(HANDLE file, char* piece)
+// Reads from where the file open on file stands.
+auto reads_of(HANDLE file)
 {
-    DWORD total = 0;
-    while (total < piece_size) {
+    return [file](char* piece, std::size_t size) -> std::optional<std::size_t> {
         DWORD count = 0;
-        if (!ReadFile(file, piece + total, piece_size - total, &count, nullptr))
+        if (!ReadFile(file, piece, static_cast<DWORD>(std::min<std::size_t>(size, piece_size)), &count, nullptr))
             return std::nullopt;
-        if (count == 0)
-            break;
-        total += count;
-    }
-    return total;
+        return count;
+    };
 }
 
 // Whether what is open on file is a plain file, not a link or a folder.
@@ -52,61 +44,69 @@ bool is_plain_file(HANDLE file)
     return facts && !win32::is_directory(facts->attributes) && !win32::is_reparse_point(facts->attributes);
 }
 
-// Whether copy, opened with GENERIC_READ, is a plain file that holds what the installer open on
-// source holds from its start. A copy that cannot be read holds something else.
-bool holds_the_same(HANDLE source, const std::string& installer, const win32::UniqueHandle& copy)
+bool rewound(HANDLE file)
 {
-    if (!copy || !is_plain_file(copy.get()))
-        return false;
-    LARGE_INTEGER source_size{};
-    LARGE_INTEGER copy_size{};
-    if (!GetFileSizeEx(source, &source_size) || !GetFileSizeEx(copy.get(), &copy_size) ||
-        source_size.QuadPart != copy_size.QuadPart)
-        return false;
-    std::vector<char> source_piece(piece_size);
-    std::vector<char> copy_piece(piece_size);
-    for (;;) {
-        const auto source_count = read_piece(source, source_piece.data());
-        if (!source_count)
-            fail("Could not read " + installer, GetLastError());
-        const auto copy_count = read_piece(copy.get(), copy_piece.data());
-        if (copy_count != source_count ||
-            !std::equal(source_piece.begin(), source_piece.begin() + *source_count, copy_piece.begin()))
-            return false;
-        if (*source_count < piece_size)
-            return true;
-    }
+    const LARGE_INTEGER start{};
+    return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != FALSE;
 }
 
-// The installer open on source, from its start, into copy.
-void copy_pieces(HANDLE source, const std::string& installer, HANDLE copy, const std::string& shown)
+// Whether copy, opened with GENERIC_READ, is a plain file that holds what the installer open on
+// source holds, both read from their start.
+Comparison compare_with(HANDLE source, const win32::UniqueHandle& copy)
 {
-    LARGE_INTEGER start{};
-    if (!SetFilePointerEx(source, start, nullptr, FILE_BEGIN))
-        fail("Could not read " + installer, GetLastError());
-    std::vector<char> piece(piece_size);
-    for (;;) {
-        const auto count = read_piece(source, piece.data());
-        if (!count)
-            fail("Could not read " + installer, GetLastError());
-        for (DWORD at = 0; at < *count;) {
+    if (!rewound(source))
+        return Comparison::source_unreadable;
+    if (!copy || !is_plain_file(copy.get()))
+        return Comparison::different;
+    LARGE_INTEGER source_size{};
+    LARGE_INTEGER copy_size{};
+    if (!GetFileSizeEx(source, &source_size))
+        return Comparison::source_unreadable;
+    if (!GetFileSizeEx(copy.get(), &copy_size) || source_size.QuadPart != copy_size.QuadPart)
+        return Comparison::different;
+    return compare_pieces(reads_of(source), reads_of(copy.get()));
+}
+
+// The installer open on source, from its start, into copy (shown by its path): false when the
+// source cannot be read to its end. Throws RunError when the copy cannot be written.
+bool copy_whole(HANDLE source, HANDLE copy, const std::string& shown)
+{
+    if (!rewound(source))
+        return false;
+    return copy_pieces(reads_of(source), [copy, &shown](const char* piece, std::size_t size) {
+        for (std::size_t at = 0; at < size;) {
             DWORD written = 0;
-            if (!WriteFile(copy, piece.data() + at, *count - at, &written, nullptr) || written == 0)
+            if (!WriteFile(copy, piece + at, static_cast<DWORD>(size - at), &written, nullptr) || written == 0)
                 fail("Could not write " + shown, GetLastError());
             at += written;
         }
-        if (*count < piece_size)
-            return;
-    }
+    });
 }
 
-// Whether the file open on file gives its first piece, read from its start again after.
-bool readable(HANDLE file)
-{
-    std::vector<char> piece(piece_size);
-    const LARGE_INTEGER start{};
-    return read_piece(file, piece.data()) && SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
-}
+// A shared lock over every byte of the file open on file, had at once or not at all, for as long
+// as this lives: while it stands nobody can lock a range of the file, which no read then passes,
+// nor write to it.
+class WholeFileLock {
+public:
+    explicit WholeFileLock(HANDLE file) : file_(file)
+    {
+        locked_ = LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole_) != FALSE;
+    }
+    ~WholeFileLock()
+    {
+        if (locked_)
+            UnlockFileEx(file_, 0, MAXDWORD, MAXDWORD, &whole_);
+    }
+    WholeFileLock(const WholeFileLock&) = delete;
+    WholeFileLock& operator=(const WholeFileLock&) = delete;
+
+    explicit operator bool() const { return locked_; }
+
+private:
+    HANDLE file_;
+    OVERLAPPED whole_{};
+    bool locked_ = false;
+};
 
 // Whether the file open on file (with READ_CONTROL) is owned by an account no standard user can
 // act as, or by this program's own: what runs elevated from the copy was put there by Windows,
@@ -122,8 +122,6 @@ void ResourceFolder::make()
 {
     const std::wstring root_path = program_data();
     const auto root = open_folder(root_path);
-    // Here rather than at start-up, which stays as fast as it can be.
-    sweep_leftover_resource_folders(root.get(), root_path);
     const std::wstring name = L"Vexmoor-" + new_guid();
     const std::wstring folder = win32::child_path(root_path, name);
     held_ = create_private_folder(root.get(), name);
@@ -134,11 +132,14 @@ void ResourceFolder::make()
 
 std::optional<std::string> ResourceFolder::copy_in(const std::string& installer, const std::string& name)
 {
-    // Users can read an installer, and so hold it open sharing nothing, lock its bytes or take an
-    // oplock on it: one that cannot be opened or read is passed by, as a link is, and the next one
-    // tried.
+    // Users can read an installer, and so hold it open sharing nothing, take an oplock on it or
+    // lock a range of its bytes: one that cannot be opened, held whole or read to its end is
+    // passed by, as a link is, and the next one tried.
     const auto source = win32::open_exact(win32::exact_path(installer), GENERIC_READ | READ_CONTROL, win32::as_itself);
-    if (!source || !is_plain_file(source.get()) || !owner_trusted(source.get()) || !readable(source.get()))
+    if (!source || !is_plain_file(source.get()) || !owner_trusted(source.get()))
+        return std::nullopt;
+    const WholeFileLock held_whole(source.get());
+    if (!held_whole)
         return std::nullopt;
 
     if (folder_.empty())
@@ -146,8 +147,14 @@ std::optional<std::string> ResourceFolder::copy_in(const std::string& installer,
     // Inside the folder everything goes through the held handle, never by path.
     const std::wstring wide_name = win32::widen(name);
     const std::string shown = win32::narrow(win32::child_path(folder_, wide_name));
-    if (holds_the_same(source.get(), installer, win32::open_in_folder(held_.get(), wide_name, GENERIC_READ)))
+    switch (compare_with(source.get(), win32::open_in_folder(held_.get(), wide_name, GENERIC_READ))) {
+    case Comparison::same:
         return shown;
+    case Comparison::source_unreadable:
+        return std::nullopt;
+    case Comparison::different:
+        break;
+    }
     if (const auto last = win32::open_in_folder(held_.get(), wide_name, DELETE | FILE_READ_ATTRIBUTES)) {
         win32::delete_through(shown, last.get());
     }
@@ -155,17 +162,62 @@ std::optional<std::string> ResourceFolder::copy_in(const std::string& installer,
         win32::create_in_folder(held_.get(), wide_name, win32::NewEntry::file, GENERIC_WRITE | DELETE, 0, nullptr);
     if (!file)
         fail("Could not create " + shown, GetLastError());
-    try {
-        copy_pieces(source.get(), installer, file.get(), shown);
-    } catch (const RunError&) {
-        // Half a copy is no installer: it goes, and the next run copies it whole.
+    // Half a copy is no installer: it goes, whatever stopped it, and the next one is copied whole.
+    const auto discard = [&] {
         try {
             win32::delete_through(shown, file.get());
         } catch (const RunError&) {
         }
+    };
+    bool whole = false;
+    try {
+        whole = copy_whole(source.get(), file.get(), shown);
+    } catch (const RunError&) {
+        discard();
         throw;
     }
+    if (!whole) {
+        discard();
+        return std::nullopt;
+    }
     return shown;
+}
+
+std::vector<Made> ResourceFolder::take_left_by_ended_runs()
+{
+    // Here rather than at start-up, which stays as fast as it can be.
+    try {
+        const std::wstring root_path = program_data();
+        return sweep_leftover_resource_folders(open_folder(root_path).get(), root_path, may_sweep_);
+    } catch (const RunError&) {
+        return {};
+    }
+}
+
+void ResourceFolder::note(Made what)
+{
+    try {
+        if (folder_.empty())
+            make();
+    } catch (const RunError&) {
+        return;
+    }
+    // One there already is the same note.
+    win32::create_in_folder(held_.get(), win32::widen(note_name(what)), win32::NewEntry::file, FILE_READ_ATTRIBUTES,
+                            win32::share_all);
+}
+
+void ResourceFolder::forget(Made what)
+{
+    if (folder_.empty())
+        return;
+    const char* name = note_name(what);
+    if (const auto own = win32::open_in_folder(held_.get(), win32::widen(name), DELETE | FILE_READ_ATTRIBUTES)) {
+        try {
+            win32::delete_through(name, own.get());
+        } catch (const RunError&) {
+        }
+    }
 }
 
 void ResourceFolder::remove()

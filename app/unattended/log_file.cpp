@@ -78,7 +78,7 @@ std::vector<std::wstring> components(std::wstring_view rest)
 }  // namespace
 
 CheckedEntry open_checked(HANDLE folder, const std::wstring& folder_path, std::wstring_view name, DWORD access,
-                          DWORD share)
+                          DWORD share, const std::function<void()>& after_listing)
 {
     const auto entries = win32::list_open_folder(folder, win32::narrow(folder_path));
     const auto listed = std::find_if(entries.begin(), entries.end(), [&](const win32::Listed& entry) {
@@ -90,6 +90,8 @@ CheckedEntry open_checked(HANDLE folder, const std::wstring& folder_path, std::w
     const Shape shape = shape_of(listed->attributes);
     if (shape == Shape::link)
         return {Shape::link, {}};
+    if (after_listing)
+        after_listing();
     win32::UniqueHandle handle = win32::open_in_folder(folder, listed->name, access, share);
     if (!handle) {
         if (is_missing(GetLastError()))

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,9 +31,10 @@ struct CheckedEntry {
 
 // The entry name in the folder open on folder (at folder_path), opened relative to that handle
 // with access and share. An entry swapped for another since the listing counts as a link.
-// Throws RunError when the folder cannot be listed or the entry cannot be opened.
+// Throws RunError when the folder cannot be listed or the entry cannot be opened. after_listing
+// runs between the listing and the open, where a user could swap the entry; tests swap it there.
 CheckedEntry open_checked(HANDLE folder, const std::wstring& folder_path, std::wstring_view name, DWORD access,
-                          DWORD share);
+                          DWORD share, const std::function<void()>& after_listing = {});
 
 // The log name in the folder open on folder (at folder_path): the last run's, when it is a
 // plain file, deleted through its own handle, and the new one made in its place, both relative

@@ -66,13 +66,14 @@ int run_logged(const Switches& switches, std::string_view doing, bool default_lo
     const auto system = make_win32_system();
     // A log that stops being writable part-way leaves the run to go on: the exit code and the
     // console still tell how it went.
-    PlainTextLog log([&](std::string_view text) {
-        if (log_file.file) {
-            DWORD written = 0;
-            WriteFile(log_file.file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        }
-        write_to_caller(text);
-    });
+    PlainTextLog log(
+        [&](std::string_view text) {
+            if (log_file.file) {
+                DWORD written = 0;
+                WriteFile(log_file.file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+            }
+        },
+        write_to_caller);
     return body(*system, log);
 }
 
@@ -83,7 +84,7 @@ int run_quiet(const Switches& switches)
         return run_unattended(
             system, log,
             [&](const std::string& installer, const std::string& name) { return resources.copy_in(installer, name); },
-            !switches.keep_webview);
+            !switches.keep_webview, resources);
     });
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "platform/text.h"
 #include "removal/end_state.h"
@@ -13,26 +15,38 @@
 
 namespace vexmoor {
 
+void PlainTextLog::WriteLock::lock()
+{
+    while (!try_lock())
+        std::this_thread::yield();
+}
+
 void PlainTextLog::append(std::string_view text, std::string_view)
 {
-    if (ended_)
-        return;
-    remember(text);
     std::string crlf;
     for (const char c : text) {
         if (c == '\n')
             crlf += '\r';
         crlf += c;
     }
-    write_(crlf);
+    write(crlf);
 }
 
 void PlainTextLog::write_line(std::string_view line)
 {
+    write(std::string(line) + "\r\n");
+}
+
+void PlainTextLog::write(std::string_view text)
+{
+    const std::lock_guard held(lock_);
     if (ended_)
         return;
-    remember(line);
-    write_(std::string(line) + "\r\n");
+    remember(text);
+    if (to_file_)
+        to_file_(text);
+    if (to_caller_)
+        to_caller_(text);
 }
 
 void PlainTextLog::remember(std::string_view text)
@@ -59,11 +73,21 @@ std::string PlainTextLog::last_line() const
     return line;
 }
 
-void PlainTextLog::end_with(std::string_view line)
+void PlainTextLog::end_with(std::string (*line_after)(std::string_view last_line), int waits,
+                            const std::function<void()>& wait_a_while)
 {
+    std::unique_lock held(lock_, std::try_to_lock);
+    for (int waited = 0; !held && waited < waits; ++waited) {
+        wait_a_while();
+        held.try_lock();
+    }
     if (ended_.exchange(true))
         return;
-    write_(std::string(line) + "\r\n");
+    const std::string line = line_after(last_line()) + "\r\n";
+    if (to_file_)
+        to_file_(line);
+    if (held && to_caller_)
+        to_caller_(line);
 }
 
 std::string past_time_limit_line(std::string_view last_line)
@@ -99,19 +123,22 @@ int look_at_end_state(System& system, PlainTextLog& log, bool webview_counts, st
     return found.left.empty() ? exit_code::success : exit_code::step_failed;
 }
 
+// How many seconds the time limit's line waits for a line under way: well within its last words'
+// time, so that the line reaches the log file even when what holds that one up holds on.
+constexpr int limit_line_waits = last_words_seconds / 2;
+
 // Held for the whole of an unattended run or look: whatever keeps it waiting, the process ends.
 // Nothing when the limit cannot be kept, the reason then the log's last line: an unattended run
 // with no end in sight is not started.
 std::unique_ptr<TimeLimit> limit_unattended_time(System& system, PlainTextLog& log)
 {
     try {
-        return system.limit_time(unattended_time_limit_seconds, [&log] {
+        return system.limit_time(unattended_time_limit_seconds, exit_code::ended_early, [&system, &log] {
             try {
-                log.end_with(past_time_limit_line(log.last_line()));
+                log.end_with(past_time_limit_line, limit_line_waits, [&system] { system.pause(1); });
             } catch (...) {
                 // The exit code says it all the same.
             }
-            return exit_code::ended_early;
         });
     } catch (const std::exception& error) {
         log.write_line(error.what());
@@ -121,14 +148,15 @@ std::unique_ptr<TimeLimit> limit_unattended_time(System& system, PlainTextLog& l
 
 }  // namespace
 
-int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview)
+int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview,
+                   MadeRecord& made)
 {
     const auto limit = limit_unattended_time(system, log);
     if (!limit)
         return exit_code::ended_early;
     RunOutcome outcome;
     try {
-        outcome = remove_edge(system, log, copy_installer, [=] { return remove_webview; });
+        outcome = remove_edge(system, log, copy_installer, [=] { return remove_webview; }, made);
     } catch (const RunRefused&) {
         return exit_code::ended_early;  // the log's last line says why already
     } catch (const std::exception& error) {

@@ -12,6 +12,7 @@
 
 #include "platform/system.h"
 #include "removal/edge_installers.h"
+#include "removal/made_record.h"
 #include "removal/progress_log.h"
 
 namespace vexmoor {
@@ -31,11 +32,17 @@ inline constexpr int elevation_required = 740;  // ERROR_ELEVATION_REQUIRED: sta
 inline constexpr int unattended_time_limit_seconds = 60 * 60;
 
 // The progress log as text: each entry as the window shows it, line breaks as CR LF, colours
-// dropped. A view of the run only: nothing decides on what it shows. It remembers its last line,
-// which the time limit reads from a thread of its own to say where the run was.
+// dropped, written to the log file and then to the caller, each piece to both before the next.
+// A view of the run only: nothing decides on what it shows. It remembers its last line, from
+// which the time limit, on a thread of its own, says where the run was.
 class PlainTextLog final : public ProgressLog {
 public:
-    explicit PlainTextLog(std::function<void(std::string_view)> write) : write_(std::move(write)) {}
+    using Write = std::function<void(std::string_view)>;
+    // Either may be empty: no log file, or no caller to tell.
+    explicit PlainTextLog(Write to_file, Write to_caller = {})
+        : to_file_(std::move(to_file)), to_caller_(std::move(to_caller))
+    {
+    }
 
     void clear() override {}
     void append(std::string_view text, std::string_view tag) override;
@@ -46,13 +53,31 @@ public:
     // The last line with text written, without its leading blanks (its first 200 bytes); empty
     // when there is none. Safe to call while another thread writes: at worst it mixes two lines.
     std::string last_line() const;
-    // Writes line as the log's last: nothing written after it is kept.
-    void end_with(std::string_view line);
+    // Writes the line that line_after makes of the last line as the log's last: nothing written
+    // after it is kept. A write under way is waited for, wait_a_while called between tries, waits
+    // times at most; past that the line goes to the log file alone, beside it: what holds that
+    // write up (a console in selection mode, a pipe nobody reads) would hold this one as well.
+    void end_with(std::string (*line_after)(std::string_view last_line), int waits,
+                  const std::function<void()>& wait_a_while);
 
 private:
+    // Two threads at most write, the run's and the time limit's, and they meet only at the limit.
+    class WriteLock {
+    public:
+        void lock();
+        bool try_lock() { return !taken_.exchange(true, std::memory_order_acquire); }
+        void unlock() { taken_.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> taken_{false};
+    };
+
+    void write(std::string_view text);
     void remember(std::string_view text);
 
-    std::function<void(std::string_view)> write_;
+    Write to_file_;
+    Write to_caller_;
+    WriteLock lock_;
     std::array<std::atomic<char>, 200> last_line_{};
     std::atomic<std::size_t> last_line_size_{0};
     std::atomic<bool> ended_{false};
@@ -68,7 +93,8 @@ std::string past_time_limit_line(std::string_view last_line);
 // that failed counts only through what it left: its installer may have finished after the run
 // looked. Both end the process with ended_early past unattended_time_limit_seconds, the
 // time-limit line then last in the log.
-int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview);
+int run_unattended(System& system, PlainTextLog& log, const CopyInstaller& copy_installer, bool remove_webview,
+                   MadeRecord& made = nothing_recorded());
 
 // Only the look at what is left, into log, then the line that sums it up ("No Edge left", "Edge
 // left: 3 (Browser, Task, Service)", "No Edge left in the places looked at (1 not looked at)"):

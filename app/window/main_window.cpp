@@ -174,7 +174,8 @@ void on_remove(MainWindow& window)
         const auto copy_installer = [&window](const std::string& installer, const std::string& name) {
             return window.resources.copy_in(installer, name);
         };
-        remove_edge(*window.system, *window.output_terminal, copy_installer, [&window] { return window.webview_var; });
+        remove_edge(*window.system, *window.output_terminal, copy_installer, [&window] { return window.webview_var; },
+                    window.resources);
     } catch (const RunStopped&) {
         // The window was asked to close; it goes below, now that the run is off the stack.
     } catch (const std::exception& error) {

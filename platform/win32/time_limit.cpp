@@ -13,8 +13,11 @@ namespace {
 
 class ThreadTimeLimit final : public TimeLimit {
 public:
-    ThreadTimeLimit(int seconds, std::function<int()> at_limit)
-        : milliseconds_(static_cast<DWORD>(seconds) * 1000), at_limit_(std::move(at_limit))
+    ThreadTimeLimit(int seconds, int status, std::function<void()> last_words, DWORD words_milliseconds)
+        : milliseconds_(static_cast<DWORD>(seconds) * 1000),
+          status_(status),
+          last_words_(std::move(last_words)),
+          words_milliseconds_(words_milliseconds)
     {
         stop_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         if (stop_)
@@ -38,23 +41,38 @@ private:
         auto& limit = *static_cast<ThreadTimeLimit*>(self);
         if (WaitForSingleObject(limit.stop_.get(), limit.milliseconds_) != WAIT_TIMEOUT)
             return 0;
+        // The last words go to the log and to the caller, whose console may be in selection mode
+        // or whose pipe nobody reads: on a thread of their own they can hold nothing up. One that
+        // cannot start (the run's thread holds the loader lock) says nothing.
+        const UniqueHandle words(CreateThread(nullptr, 0, &ThreadTimeLimit::say_last_words, self, 0, nullptr));
+        if (words)
+            WaitForSingleObject(words.get(), limit.words_milliseconds_);
         // TerminateProcess, not ExitProcess: the run's thread may hold any lock where it waits,
-        // and the detach routines ExitProcess runs would wait on it.
-        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(limit.at_limit_()));
+        // the loader's among them, and ExitProcess takes that one before anything else.
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(limit.status_));
+        return 0;
+    }
+
+    static DWORD WINAPI say_last_words(void* self)
+    {
+        static_cast<ThreadTimeLimit*>(self)->last_words_();
         return 0;
     }
 
     DWORD milliseconds_;
-    std::function<int()> at_limit_;
+    int status_;
+    std::function<void()> last_words_;
+    DWORD words_milliseconds_;
     UniqueHandle stop_;
     UniqueHandle thread_;
 };
 
 }  // namespace
 
-std::unique_ptr<TimeLimit> limit_time(int seconds, std::function<int()> at_limit)
+std::unique_ptr<TimeLimit> limit_time(int seconds, int status, std::function<void()> last_words,
+                                      DWORD words_milliseconds)
 {
-    return std::make_unique<ThreadTimeLimit>(seconds, std::move(at_limit));
+    return std::make_unique<ThreadTimeLimit>(seconds, status, std::move(last_words), words_milliseconds);
 }
 
 }  // namespace vexmoor::win32

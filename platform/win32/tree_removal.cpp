@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "platform/paths.h"
 #include "platform/win32/checked_walk.h"
 #include "platform/win32/entries.h"
 #include "platform/win32/files.h"
@@ -19,11 +20,6 @@ std::optional<FILE_STANDARD_INFO> standard_info(HANDLE file)
     if (!GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info))
         return std::nullopt;
     return info;
-}
-
-bool is_below(const std::string& path, const std::string& folder)
-{
-    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '\\';
 }
 
 }  // namespace

@@ -90,9 +90,9 @@ public:
         return win32::environment_variable(name);
     }
     void pause(int seconds) override { win32::wait_answering({}, static_cast<DWORD>(seconds) * 1000); }
-    std::unique_ptr<TimeLimit> limit_time(int seconds, std::function<int()> at_limit) override
+    std::unique_ptr<TimeLimit> limit_time(int seconds, int status, std::function<void()> last_words) override
     {
-        return win32::limit_time(seconds, std::move(at_limit));
+        return win32::limit_time(seconds, status, std::move(last_words));
     }
 };
 

@@ -60,6 +60,7 @@ sorted_groups() {
             ' Key: '*) key=key ;;
             ' Run value: '*) key=run_value ;;
             ' Shortcut: '*) key=shortcut ;;
+            ' Rule: '*) key=rule ;;
             *) key="line:$line" ;;
         esac
         [ "$key" = "$group" ] || flush
@@ -229,7 +230,7 @@ check_legacy_edge_seen() {
 # never the folder the program was started from (C:\ here), where a DLL could be planted.
 check_children_started_in_system_folder() {
     local tool starts
-    for tool in setup powershell schtasks takeown icacls msiexec; do
+    for tool in setup powershell schtasks takeown icacls msiexec netsh; do
         starts=$(grep -c . "$state/$tool.calls" 2>/dev/null || true)
         check "each of the $starts $tool starts recorded its current folder" \
             test "$(grep -c . "$state/$tool.folders" 2>/dev/null)" = "$starts"

@@ -5,6 +5,7 @@
 edge_packages=(
     Microsoft.MicrosoftEdge.Stable_124.0.2478.80_neutral__8wekyb3d8bbwe
     Microsoft.MicrosoftEdgeDevToolsClient_1000.19041.1023.0_neutral_neutral_8wekyb3d8bbwe
+    Microsoft.Edge.GameAssist_1.0.3336.0_x64__8wekyb3d8bbwe
 )
 edge_run_values=(MicrosoftEdgeAutoLaunch_0123ABCD)
 for profile in $(seq 12); do edge_run_values+=("MicrosoftEdgeAutoLaunch_Profile$profile"); done
@@ -35,10 +36,18 @@ stale_end_of_life_marks=(
     "EndOfLife\\${user_sid}\\Microsoft.MicrosoftEdge.Stable_118.0.2088.76_neutral__8wekyb3d8bbwe"
     'EndOfLife\S-1-5-18\microsoft.microsoftedge_44.19041.1266.0_neutral__8wekyb3d8bbwe'
     "Deleted\EndOfLife\\${user_sid}\\Microsoft.MicrosoftEdge.Stable_117.0.2045.60_neutral__8wekyb3d8bbwe"
+    'EndOfLife\S-1-5-18\Microsoft.Edge.GameAssist_1.0.3000.0_x64__8wekyb3d8bbwe'
 )
 decoy_end_of_life_mark='EndOfLife\S-1-5-18\Microsoft.WindowsCalculator_11.2210.0.0_x64__8wekyb3d8bbwe'
 # The browser's elevation services the world holds (make-world --shown-browser; --web-apps names its own).
 elevation_services=(MicrosoftEdgeElevationService)
+# The firewall rules of make-world --firewall whose programs a run takes: the browser's, and a WebView
+# version's that was gone before it; by their names, and their programs.
+gone_firewall_rules=('Microsoft Edge (mDNS-In)' 'Microsoft Edge WebView2 "118.0.2088.76" (mDNS-In)')
+gone_firewall_programs=(
+    'C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe'
+    'C:\Program Files (x86)\Microsoft\EdgeWebView\Application\118.0.2088.76\msedgewebview2.exe'
+)
 # Where the tools start from; run-case sets it for a WOW64 run.
 : "${tool:=C:\\windows\\system32}"
 
@@ -56,6 +65,7 @@ elevation_services=(MicrosoftEdgeElevationService)
 #                              whole for another program Edge Update serves;
 #                              updater_kept_for_others: the line for it where the services' stand;
 #                              elevation_service: the browser's elevation service deleted;
+#                              rules: the firewall rules of make-world --firewall whose programs are gone;
 #                              leftover_held: EdgeCore's, with the red line for $held_leftover_file)
 edge_log() {
     printf 'Removing Edge\n'
@@ -94,6 +104,7 @@ other_log() {
             updater_kept) printf ' Updater kept for WebView\n' ;;
             updater_kept_for_others) printf ' Updater kept for other programs\n' ;;
             elevation_service) printf ' Service: %s\n' "${elevation_services[@]}" ;;
+            rules) printf ' Rule: %s\n' "${gone_firewall_rules[@]}" ;;
             start_menu) printf ' File: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n' ;;
             executables) printf ' File: C:\\Windows\\System32\\%s\n' "${system_executables[@]}" ;;
             folders) printf ' Folder: C:\\Windows\\SystemApps\\%s\n' "${system_app_folders[@]}" ;;
@@ -167,7 +178,7 @@ powershell=$tool\\WindowsPowerShell\\v1.0\\powershell.exe
 powershell_query_calls() {
     local ps=$powershell
     printf '%s -NoProfile "(New-Object System.Security.Principal.NTAccount($env:USERNAME)).Translate([System.Security.Principal.SecurityIdentifier]).Value"\n' "$ps"
-    printf '%s -NoProfile -Command "Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like \\"*microsoftedge*\\"} | Select-Object -ExpandProperty PackageFullName"\n' "$ps"
+    printf '%s -NoProfile -Command "Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like \\"*microsoftedge*\\" -or $_.PackageFullName -like \\"Microsoft.Edge.GameAssist_*_8wekyb3d8bbwe\\"} | Select-Object -ExpandProperty PackageFullName"\n' "$ps"
 }
 
 # Both queries, then the two removals of each package.
@@ -305,4 +316,22 @@ world_left() {
     for name in "${system_executables[@]}"; do printf 'File: C:\\Windows\\System32\\%s\n' "$name"; done
     for name in "${system_app_folders[@]}"; do printf 'Folder: C:\\Windows\\SystemApps\\%s\n' "$name"; done
     printf 'Key: HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Edge\n'
+}
+
+# netsh's calls for the rules whose programs are gone, as the command line it got, and as the
+# arguments it split from it (one line each, each argument after a tab).
+netsh_calls() {
+    local i
+    for i in "${!gone_firewall_rules[@]}"; do
+        printf '%s\\netsh.exe advfirewall firewall delete rule "name=%s" "program=%s"\n' "$tool" \
+            "${gone_firewall_rules[$i]//\"/\\\"}" "${gone_firewall_programs[$i]}"
+    done
+}
+
+netsh_arguments() {
+    local i
+    for i in "${!gone_firewall_rules[@]}"; do
+        printf '\tadvfirewall\tfirewall\tdelete\trule\tname=%s\tprogram=%s\n' "${gone_firewall_rules[$i]}" \
+            "${gone_firewall_programs[$i]}"
+    done
 }

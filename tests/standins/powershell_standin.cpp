@@ -1,7 +1,8 @@
 // Stands in for PowerShell, answering only the commands the removal run gives it:
 //   the SID query            prints `sid` from powershell.ini and CR LF
-//   the package query        prints the names in packages.txt that match its -like pattern,
-//                            each followed by CR LF; nothing when none match
+//   the package query        prints the names in packages.txt that match one of its -like
+//                            patterns (terms joined by -or), each followed by CR LF; nothing
+//                            when none match; exits 3 for a filter of any other form
 //   Remove-AppxPackage ...   drops that name from packages.txt, so the next query misses it,
 //                            and records in marks.txt which of the package's store marks
 //                            (end-of-life for `sid` and S-1-5-18, deprovisioned) it found:
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/environment.h"
@@ -69,17 +71,44 @@ int answer_query(const std::map<std::string, std::string>& settings, const std::
     return 0;
 }
 
+// The patterns of the filter {$_.PackageFullName -like "P" -or $_.PackageFullName -like "Q" ...};
+// none for a filter of any other form.
+std::vector<std::string> like_patterns(std::string_view command)
+{
+    constexpr std::string_view open = "Where-Object {";
+    constexpr std::string_view term = "$_.PackageFullName -like \"";
+    constexpr std::string_view or_term = " -or ";
+    const auto start = command.find(open);
+    const auto end = command.find('}', start);
+    if (start == std::string_view::npos || end == std::string_view::npos)
+        return {};
+    std::string_view block = command.substr(start + open.size(), end - start - open.size());
+    std::vector<std::string> patterns;
+    while (block.starts_with(term)) {
+        block.remove_prefix(term.size());
+        const auto quote = block.find('"');
+        if (quote == std::string_view::npos)
+            return {};
+        patterns.emplace_back(block.substr(0, quote));
+        block.remove_prefix(quote + 1);
+        if (block.empty())
+            return patterns;
+        if (!block.starts_with(or_term))
+            return {};
+        block.remove_prefix(or_term.size());
+    }
+    return {};
+}
+
 int package_query(const std::map<std::string, std::string>& settings, const std::string& command)
 {
-    const auto start = command.find("-like \"");
-    if (start == std::string::npos)
+    const auto patterns = like_patterns(command);
+    if (patterns.empty())
         return 3;
-    const auto pattern_start = start + 7;
-    const auto pattern_end = command.find('"', pattern_start);
-    const std::string pattern = command.substr(pattern_start, pattern_end - pattern_start);
     std::string output;
     for (const auto& name : standin::read_lines("packages.txt")) {
-        if (!name.empty() && like(name, pattern))
+        if (!name.empty() && std::any_of(patterns.begin(), patterns.end(),
+                                         [&](const std::string& pattern) { return like(name, pattern); }))
             output += name + "\r\n";
     }
     return answer_query(settings, "packages", output);

@@ -405,7 +405,8 @@ TEST_F(AutostartTasksServices, RemovesTaskFilesBeginningWithMicrosoftEdgeInEvery
 }
 
 // Any user can put a file under the task folder and mark it read-only, hold it open or deny its
-// deletion: none of that may keep the services and everything after them from going.
+// deletion: none of that may keep the services and everything after them from going. A file
+// that is gone, or no file, by its turn is passed by, and no line names it.
 TEST(TaskFiles, ClearsReadOnlyAndLeavesAFileThatStillCannotGoWithARedLine)
 {
     // Its name is the user's to choose: a right-to-left override must not disguise the red line.
@@ -413,7 +414,7 @@ TEST(TaskFiles, ClearsReadOnlyAndLeavesAFileThatStillCannotGoWithARedLine)
     const std::string shown = tasks + R"(\Microsoft\Windows\SyncCenter\MicrosoftEdgeUpdateTaskUser<U+202E>lmx.exe)";
     const struct {
         const char* what;
-        void (SimulatedPc::*block)(const std::string&);
+        std::function<void(SimulatedPc&, const std::string&)> block;
         Strings journal;  // from the removal on
         std::vector<Entry> entries;  // before the service's line
     } cases[] = {
@@ -422,6 +423,20 @@ TEST(TaskFiles, ClearsReadOnlyAndLeavesAFileThatStillCannotGoWithARedLine)
          {{" Not removed: " + shown + "\n", "red"}}},
         {"refused by its rules", &SimulatedPc::cannot_remove, {"log  Not removed: " + shown + "\n", "refresh"},
          {{" Not removed: " + shown + "\n", "red"}}},
+        // Between the walk and its removal: no file is left, so no line.
+        {"gone by its turn",
+         [](SimulatedPc& pc, const std::string& path) {
+             pc.when_removing(path, [path](SimulatedPc& machine) { machine.remove_file(path); });
+         },
+         {}, {}},
+        {"a folder in its place by its turn",
+         [](SimulatedPc& pc, const std::string& path) {
+             pc.when_removing(path, [path](SimulatedPc& machine) {
+                 machine.remove_file(path);
+                 machine.add_folder(path);
+             });
+         },
+         {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -430,7 +445,7 @@ TEST(TaskFiles, ClearsReadOnlyAndLeavesAFileThatStillCannotGoWithARedLine)
         log.journal_into(pc.journal());
         pc.add_file(file);
         pc.add_file(tasks + R"(\Microsoft\Windows\SyncCenter\Zz\MicrosoftEdgeAfter)");
-        (pc.*c.block)(file);
+        c.block(pc, file);
         pc.add_service("edgeupdate");
 
         EXPECT_NO_THROW(remove_autostart_tasks_services(pc, log, decide_what_stays(pc)));
@@ -438,7 +453,7 @@ TEST(TaskFiles, ClearsReadOnlyAndLeavesAFileThatStillCannotGoWithARedLine)
         auto entries = c.entries;
         entries.push_back(detail("Service: edgeupdate"));
         EXPECT_EQ(log.entries(), entries);
-        EXPECT_EQ(pc.exists(file), !c.entries.empty());
+        EXPECT_EQ(pc.is_file(file), !c.entries.empty());
         EXPECT_FALSE(pc.exists(tasks + R"(\Microsoft\Windows\SyncCenter\Zz\MicrosoftEdgeAfter)"));
         const auto& journal = pc.journal();
         const auto at = std::find_if(journal.begin(), journal.end(), [&](const std::string& line) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,13 @@ Child webview_uninstall(int time)
 
 // The stage as a run calls it on a PC that holds the browser's installer, copied into the
 // folder that holds src. Which installer is chosen where: edge_installers_test.cpp.
-void uninstall_browser(SimulatedPc& pc, RecordingLog& log, const std::string& copy, bool remove_webview)
+void uninstall_browser(SimulatedPc& pc, RecordingLog& log, const std::string& copy, bool remove_webview,
+                       MadeRecord& made = nothing_recorded())
 {
     if (!pc.exists(browser_installer))
         pc.add_file(browser_installer);
     EdgeInstallers installers(pc, copies_into(pc, copy.substr(0, copy.rfind('\\'))));
-    vexmoor::uninstall_browser(pc, log, installers, remove_webview);
+    vexmoor::uninstall_browser(pc, log, installers, remove_webview, made);
 }
 
 const Entry not_found_browser{" Not Found\n\n", "green"};
@@ -248,12 +250,13 @@ struct InstalledPc {
         log.journal_into(pc.journal());
     }
 
-    // The journal's lines that touch the old Edge's folder, or start the installer.
+    // The journal's lines that touch the old Edge's folder or its notes, or start the installer.
     std::vector<std::string> legacy_steps()
     {
         std::vector<std::string> steps;
         for (const auto& line : pc.journal()) {
-            if (line.find("Microsoft.MicrosoftEdge_8wekyb3d8bbwe") != std::string::npos || line.starts_with("run setup"))
+            if (line.find("Microsoft.MicrosoftEdge_8wekyb3d8bbwe") != std::string::npos || line.starts_with("run setup") ||
+                line.ends_with(" legacy folder") || line.ends_with(" legacy file"))
                 steps.push_back(line);
         }
         return steps;
@@ -388,6 +391,115 @@ TEST(LegacyEdgeFile, GoesWhateverEndsTheStage)
 
         EXPECT_FALSE(fixture.pc.exists(edge_install_marker));
         EXPECT_EQ(fixture.pc.paths_under(R"(C:\Windows\SystemApps)"), std::vector<std::string>{});
+    }
+}
+
+// A run that ends without unwinding (the time limit, a shutdown) leaves what it made, noted: the
+// next run takes the notes and removes what they name first, whatever else it does, and never what
+// no run noted. Each part is noted once made and forgotten once gone.
+TEST(LegacyEdgeFile, WhatAnEndedRunNotedGoesFirstAndNothingItDidNotMake)
+{
+    const std::vector<std::string> made_and_removed = {
+        "create folder " + legacy_folder, "note legacy folder", "create file " + legacy_file, "note legacy file",
+        browser_start, webview_start, browser_start,
+        "remove " + legacy_file, "forget legacy file", "remove folder " + legacy_folder, "forget legacy folder"};
+    const auto then = [](std::vector<std::string> first, const std::vector<std::string>& rest) {
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
+    };
+    const std::string manifest = legacy_folder + R"(\AppxManifest.xml)";
+    const struct {
+        const char* what;
+        std::function<void(SimulatedPc&, SimulatedRecord&)> state;
+        std::vector<std::string> steps;
+        std::vector<std::string> left;
+        std::set<Made> noted;
+    } cases[] = {
+        {"an ended run's file and folder",
+         [](SimulatedPc& machine, SimulatedRecord& record) {
+             machine.add_file(legacy_file);
+             record.left_by_ended_run(Made::legacy_folder);
+             record.left_by_ended_run(Made::legacy_file);
+         },
+         then({"remove " + legacy_file, "remove folder " + legacy_folder}, made_and_removed),
+         {},
+         {}},
+        {"an ended run's file in a folder that stood before it",
+         [&](SimulatedPc& machine, SimulatedRecord& record) {
+             machine.add_file(manifest);
+             machine.add_file(legacy_file);
+             record.left_by_ended_run(Made::legacy_file);
+         },
+         {"remove " + legacy_file, "create file " + legacy_file, "note legacy file", browser_start, webview_start,
+          browser_start, "remove " + legacy_file, "forget legacy file"},
+         {legacy_folder, manifest},
+         {}},
+        {"a file no run noted",
+         [](SimulatedPc& machine, SimulatedRecord&) { machine.add_file(legacy_file); },
+         {browser_start, webview_start, browser_start},
+         {legacy_folder, legacy_file},
+         {}},
+        {"a noted folder that holds another's file now",
+         [&](SimulatedPc& machine, SimulatedRecord& record) {
+             machine.add_file(manifest);
+             record.left_by_ended_run(Made::legacy_folder);
+         },
+         {"create file " + legacy_file, "note legacy file", browser_start, webview_start, browser_start,
+          "remove " + legacy_file, "forget legacy file"},
+         {legacy_folder, manifest},
+         {}},
+        {"notes of what is gone already",
+         [](SimulatedPc&, SimulatedRecord& record) {
+             record.left_by_ended_run(Made::legacy_folder);
+             record.left_by_ended_run(Made::legacy_file);
+         },
+         made_and_removed,
+         {},
+         {}},
+        // Some program holds it: this run takes it over with its folder, starts the installers with
+        // the file as it stands, and leaves both noted for a later run.
+        {"a noted file that cannot go now",
+         [](SimulatedPc& machine, SimulatedRecord& record) {
+             machine.add_file(legacy_file);
+             machine.hold_open(legacy_file);
+             record.left_by_ended_run(Made::legacy_folder);
+             record.left_by_ended_run(Made::legacy_file);
+         },
+         {"note legacy file", "note legacy folder", browser_start, webview_start, browser_start},
+         {legacy_folder, legacy_file},
+         {Made::legacy_folder, Made::legacy_file}},
+        {"a noted file let go while the stage runs",
+         [](SimulatedPc& machine, SimulatedRecord& record) {
+             machine.add_file(legacy_file);
+             machine.hold_open(legacy_file);
+             machine.at(1, [](SimulatedPc& later) { later.let_go(legacy_file); });
+             record.left_by_ended_run(Made::legacy_folder);
+             record.left_by_ended_run(Made::legacy_file);
+         },
+         {"note legacy file", "note legacy folder", browser_start, webview_start, browser_start,
+          "remove " + legacy_file, "forget legacy file", "remove folder " + legacy_folder, "forget legacy folder"},
+         {},
+         {}},
+        {"notes that cannot be made",
+         [](SimulatedPc&, SimulatedRecord& record) { record.cannot_note(); },
+         {"create folder " + legacy_folder, "create file " + legacy_file, browser_start, webview_start, browser_start,
+          "remove " + legacy_file, "forget legacy file", "remove folder " + legacy_folder, "forget legacy folder"},
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstalledPc fixture;
+        SimulatedRecord record(fixture.pc);
+        c.state(fixture.pc, record);
+        fixture.pc.journal().clear();
+
+        EXPECT_NO_THROW(uninstall_browser(fixture.pc, fixture.log, src, true, record));
+
+        EXPECT_EQ(fixture.legacy_steps(), c.steps);
+        EXPECT_EQ(fixture.saw_legacy_file, std::vector<bool>(3, true));
+        EXPECT_EQ(fixture.pc.paths_under(R"(C:\Windows\SystemApps)"), c.left);
+        EXPECT_EQ(record.noted(), c.noted);
     }
 }
 

@@ -119,6 +119,14 @@ TEST(EdgeInstallers, ChoosesEachUsesInstallerByVersionNumberFromPlainFilesOnly)
              pc.add_file(installer(edge, "124.0.2478.80"));
          },
          true, false, false, {copied(installer(edge, "124.0.2478.80"), src)}, {src}},
+        // ... or lock a range of its bytes, past the start a first look reads.
+        {"the newest installer locked past its first piece passed by",
+         [](SimulatedPc& pc) {
+             pc.add_file(installer(edge, "125.0.2535.51"), 3 * 64 * 1024);
+             pc.lock_range(installer(edge, "125.0.2535.51"));
+             pc.add_file(installer(edge, "124.0.2478.80"));
+         },
+         true, false, false, {copied(installer(edge, "124.0.2478.80"), src)}, {src}},
         {"one TrustedInstaller or the run's own account owns taken",
          [](SimulatedPc& pc) {
              pc.add_file(installer(edge, "125.0.2535.51"));

@@ -267,6 +267,63 @@ TEST(EndState, WhatItKeepsIsToldFromTheSameTwoQueries)
     EXPECT_EQ(pc.children().size(), 2u);
 }
 
+// A task is named by its listed name, and its file (which the walk finds) only when no listed
+// name is the file's path, letter case aside: the listing spells names its own way. While the
+// WebView stays the updater's tasks and files are kept, and named apart; the browser's never are.
+TEST(EndState, NamesEachTaskOnceAndKeepsOnlyTheUpdatersWhileTheWebViewStays)
+{
+    const std::string tasks = R"(C:\Windows\System32\Tasks)";
+    const std::string webview_stays = "the WebView stays";
+    const struct {
+        const char* what;
+        bool webview_stays;
+        std::vector<Leftover> left;
+        std::vector<Kept> kept;
+    } cases[] = {
+        {"the WebView gone", false,
+         {{"Task", R"(\MicrosoftEdgeUpdateTaskMachineCORE)"},
+          {"Task", R"(\Microsoft\Edge\MicrosoftEdgeSync)"},
+          {"File", tasks + R"(\MicrosoftEdgeUpdateTaskMachineUA)"}},
+         {}},
+        {"the WebView kept", true,
+         {{"Task", R"(\Microsoft\Edge\MicrosoftEdgeSync)"}},
+         {{"Folder", R"(C:\Program Files (x86)\Microsoft\EdgeWebView)", webview_stays},
+          {"Task", R"(\MicrosoftEdgeUpdateTaskMachineCORE)", webview_stays},
+          {"File", tasks + R"(\MicrosoftEdgeUpdateTaskMachineUA)", webview_stays}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedPc pc;
+        pc.add_file(tasks + R"(\MicrosoftEdgeUpdateTaskMachineCore)");
+        pc.add_task(R"(\MicrosoftEdgeUpdateTaskMachineCORE)");
+        pc.add_task(R"(\Microsoft\Edge\MicrosoftEdgeSync)");
+        pc.add_file(tasks + R"(\MicrosoftEdgeUpdateTaskMachineUA)");
+        if (c.webview_stays)
+            pc.add_folder(R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application)");
+
+        const auto found = edge_left(pc, !c.webview_stays);
+
+        EXPECT_EQ(found.left, c.left);
+        EXPECT_EQ(found.kept, c.kept);
+    }
+}
+
+// The browser is there while its install marker or its own program is: either alone names it.
+TEST(EndState, NamesTheBrowserByItsMarkerAndByItsProgram)
+{
+    const std::string application = R"(C:\Program Files (x86)\Microsoft\Edge\Application)";
+    for (const char* name : {"pwahelper.exe", "msedge.exe"}) {
+        SCOPED_TRACE(name);
+        SimulatedPc pc;
+        pc.add_file(application + "\\" + name);
+
+        const auto left = edge_left(pc, true).left;
+
+        ASSERT_FALSE(left.empty());
+        EXPECT_EQ(left.front(), (Leftover{"Browser", application + "\\" + name}));
+    }
+}
+
 TEST(EndState, AsSystemTheCheckLooksAtEveryLoggedOnUsersRunValues)
 {
     SimulatedPc pc;

@@ -79,10 +79,10 @@ TEST(ResourceFolderName, IsVexmoorAndAnUpperCaseGuidExactly)
 }
 
 // A crashed instance of ours leaves a plain folder that Administrators or SYSTEM own (the folder
-// is made with Administrators as its owner), holding the installers' copies or nothing. Anything
-// else may be a user's plant, and going through it with SYSTEM's rights would delete what the
-// user aims at.
-TEST(MaySweep, OnlyOurOwnPlainFolderHoldingNothingButPlainInstallerCopies)
+// is made with Administrators as its owner), holding the installers' copies, its notes or nothing.
+// Anything else may be a user's plant, and going through it with SYSTEM's rights would delete
+// what the user aims at, or take a note no run made.
+TEST(MaySweep, OnlyOurOwnPlainFolderHoldingNothingButPlainInstallerCopiesAndNotes)
 {
     const std::string ours = "Vexmoor-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
     const std::vector<SeenEntry> installer{{"setup.exe", Shape::plain_file}};
@@ -121,11 +121,37 @@ TEST(MaySweep, OnlyOurOwnPlainFolderHoldingNothingButPlainInstallerCopies)
         {"setup.exe twice (a case-sensitive folder)",
          {ours, Shape::plain_folder, administrators, {{"setup.exe", Shape::plain_file}, {"SETUP.EXE", Shape::plain_file}}},
          false},
+        // A run's notes of what it made for the installers: the sweep takes them for its own run.
+        {"ours, with both notes and a copy",
+         {ours, Shape::plain_folder, administrators,
+          {{"setup.exe", Shape::plain_file}, {"made-legacy-edge-folder", Shape::plain_file},
+           {"made-legacy-edge-file", Shape::plain_file}}},
+         true},
+        {"ours, with a note alone", {ours, Shape::plain_folder, system_account, {{"made-legacy-edge-file", Shape::plain_file}}},
+         true},
+        {"made by the user, with a note", {ours, Shape::plain_folder, the_user, {{"made-legacy-edge-file", Shape::plain_file}}},
+         false},
+        {"a note that is a link", {ours, Shape::plain_folder, administrators, {{"made-legacy-edge-file", Shape::link}}},
+         false},
+        {"a note twice (a case-sensitive folder)",
+         {ours, Shape::plain_folder, administrators,
+          {{"made-legacy-edge-file", Shape::plain_file}, {"MADE-LEGACY-EDGE-FILE", Shape::plain_file}}},
+         false},
+        {"a note of something no run makes",
+         {ours, Shape::plain_folder, administrators, {{"made-legacy-edge-key", Shape::plain_file}}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(may_sweep(c.folder), c.swept);
     }
+}
+
+TEST(NotedIn, IsThePartANoteNamesLetterCaseAside)
+{
+    EXPECT_EQ(noted_in("made-legacy-edge-folder"), Made::legacy_folder);
+    EXPECT_EQ(noted_in("MADE-LEGACY-EDGE-FILE"), Made::legacy_file);
+    EXPECT_EQ(noted_in("setup.exe"), std::nullopt);
+    EXPECT_EQ(noted_in(note_name(Made::legacy_file)), Made::legacy_file);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +12,8 @@
 #include "platform/csv_field.h"
 #include "platform/open_status.h"
 #include "platform/paths.h"
+#include "platform/piece_copy.h"
+#include "platform/run_error.h"
 #include "platform/text.h"
 
 namespace vexmoor {
@@ -94,8 +100,13 @@ TEST(JoinCommandLine, EveryArgumentReachesTheChildUnchanged)
         {"prog", R"(a\"b)", R"(a\\"b)", R"(\")", R"(\\")"},
         {"prog", R"(end\)", R"(end\\)", R"(sp ace\)", R"(sp ace\\)", R"(\)"},
         {"prog", R"(\\server\share\a b)", R"(C:\Windows\System32\MicrosoftEdge.exe)"},
-        {"prog", "-Command", R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*"})"},
+        {"prog", "-Command",
+         R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*" -or )"
+         R"($_.PackageFullName -like "Microsoft.Edge.GameAssist_*_8wekyb3d8bbwe"})"},
         {"prog", "Alice:(OI)(CI)F", "/grant", "%PATH%"},
+        // A firewall rule's name and program, as netsh gets them: what a name holds stays in its one argument.
+        {"netsh", "name=Microsoft Edge (mDNS-In)", R"(program=C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)"},
+        {"netsh", R"(name=Edge" program=C:\Windows\explorer.exe dir=out)", R"(name=ends in \)", R"(name="\"" x)"},
     };
     for (const auto& argv : cases) {
         const auto line = join_command_line(argv);
@@ -340,6 +351,113 @@ TEST(JoinPath, AddsABackslashOnlyWhenTheFolderLacksOne)
     };
     for (const auto& c : cases)
         EXPECT_EQ(join_path(c.folder, c.name), c.path);
+}
+
+// A tree's removal names a folder that stays only when nothing named already lies in it.
+TEST(IsBelow, IsInsideTheFolderAtAnyDepthAndNotBesideIt)
+{
+    const struct {
+        const char* path;
+        const char* folder;
+        bool below;
+    } cases[] = {
+        {R"(C:\t\a\file)", R"(C:\t\a)", true},
+        {R"(C:\t\a\b\file)", R"(C:\t\a)", true},
+        {R"(C:\t\ab\file)", R"(C:\t\a)", false},
+        {R"(C:\t\ab)", R"(C:\t\a)", false},
+        {R"(C:\t\a)", R"(C:\t\a)", false},
+        {R"(C:\t)", R"(C:\t\a)", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_below(c.path, c.folder), c.below) << c.path << " in " << c.folder;
+}
+
+using ReadSome = std::function<std::optional<std::size_t>(char* piece, std::size_t size)>;
+
+// A file's bytes as a reader hands them out: at most `most` at a time, and nothing from
+// `fails_at` on, as a read over a locked range or a bad sector.
+ReadSome reads_of(const std::string& bytes, std::size_t most = piece_size, std::size_t fails_at = std::string::npos)
+{
+    auto at = std::make_shared<std::size_t>(0);
+    return [&bytes, most, fails_at, at](char* piece, std::size_t size) -> std::optional<std::size_t> {
+        if (*at >= fails_at && *at < bytes.size())
+            return std::nullopt;
+        const std::size_t count = std::min({size, most, bytes.size() - *at, fails_at - *at});
+        bytes.copy(piece, count, *at);
+        *at += count;
+        return count;
+    };
+}
+
+std::string bytes_of(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 % 251);
+    return bytes;
+}
+
+// Any read of the installer that fails, past its first piece too, makes it one that cannot be
+// read; a read that gives less than asked is no end.
+TEST(PieceCopy, CopiesWholeOrSaysTheSourceCouldNotBeRead)
+{
+    const std::string three_and_a_bit = bytes_of(3 * piece_size + 17);
+    const std::string two_exactly = bytes_of(2 * piece_size);
+    const struct {
+        const char* what;
+        const std::string& bytes;
+        std::size_t most;
+        std::size_t fails_at;
+        bool whole;
+        std::size_t written;
+    } cases[] = {
+        {"several pieces and a part", three_and_a_bit, piece_size, std::string::npos, true, three_and_a_bit.size()},
+        {"whole pieces only", two_exactly, piece_size, std::string::npos, true, two_exactly.size()},
+        {"reads that give a little at a time", three_and_a_bit, 1000, std::string::npos, true, three_and_a_bit.size()},
+        {"nothing readable", three_and_a_bit, piece_size, 0, false, 0},
+        {"unreadable past its first piece", three_and_a_bit, piece_size, piece_size + 1, false, piece_size},
+        {"unreadable in its last part", three_and_a_bit, piece_size, 3 * piece_size + 1, false, 3 * piece_size},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string copy;
+        const bool whole =
+            copy_pieces(reads_of(c.bytes, c.most, c.fails_at), [&](const char* piece, std::size_t size) {
+                copy.append(piece, size);
+            });
+        EXPECT_EQ(whole, c.whole);
+        EXPECT_EQ(copy.size(), c.written);
+        EXPECT_EQ(copy, c.bytes.substr(0, c.written));
+    }
+    // A copy that cannot be written is the run's own failure, and goes on up.
+    EXPECT_THROW(copy_pieces(reads_of(three_and_a_bit),
+                             [](const char*, std::size_t) { throw RunError("Could not write setup.exe"); }),
+                 RunError);
+}
+
+TEST(PieceCopy, ComparesToTheSourcesEndAndTellsAnUnreadableSourceFromAnotherCopy)
+{
+    const std::string source = bytes_of(3 * piece_size + 17);
+    std::string last_byte_changed = source;
+    last_byte_changed.back() = static_cast<char>(last_byte_changed.back() + 1);
+    const std::string shorter = source.substr(0, source.size() - 1);
+    const std::string longer = source + "x";
+    const struct {
+        const char* what;
+        ReadSome source;
+        ReadSome copy;
+        Comparison result;
+    } cases[] = {
+        {"the same bytes", reads_of(source), reads_of(source, 999), Comparison::same},
+        {"the last byte changed", reads_of(source), reads_of(last_byte_changed), Comparison::different},
+        {"a copy one byte short", reads_of(source), reads_of(shorter), Comparison::different},
+        {"a copy one byte long", reads_of(source), reads_of(longer), Comparison::different},
+        {"a copy that cannot be read", reads_of(source), reads_of(source, piece_size, 0), Comparison::different},
+        {"a source unreadable past its first piece", reads_of(source, piece_size, 2 * piece_size),
+         reads_of(source), Comparison::source_unreadable},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(compare_pieces(c.source, c.copy), c.result) << c.what;
 }
 
 // An open that would wait on another program's oplock completes at once, and the file then

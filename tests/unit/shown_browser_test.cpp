@@ -42,6 +42,9 @@ TEST(ShownBrowser, IsTheBrowsersOnlyWhereItsProgramLiesInTheBrowsersFolder)
         {R"("C:\Program Files (x86)\Microsoft\Edge\.\Application\msedge.exe" %1)", false},
         {R"("C:\Program Files (x86)\Microsoft\Edge\Application/../../Edge Beta/msedge.exe" %1)", false},
         {R"("C:\Program Files (x86)\Microsoft\Edge\\Application\msedge.exe" %1)", false},
+        // Windows drops a final dot or blank from a name: the name written is not the one opened.
+        {R"("C:\Program Files (x86)\Microsoft\Edge\Application.\msedge.exe" %1)", false},
+        {R"("C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe " %1)", false},
         {R"("C:\Program Files (x86)\Microsoft\Edge\")", false},
         {R"("C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)", false},  // no closing quote
         // Unquoted, the program ends at the first ".exe" that ends a word, not inside one.

@@ -137,9 +137,10 @@ bool SimulatedPc::is_plain_file(const std::string& path)
 CopyInstaller copies_into(SimulatedPc& pc, const std::string& folder)
 {
     return [&pc, folder](const std::string& installer, const std::string& name) -> std::optional<std::string> {
-        // One that cannot be opened or read (held sharing nothing) is passed by as well.
+        // One that cannot be opened (held sharing nothing) or held whole (a range of it locked)
+        // is passed by as well.
         if (!pc.is_file(installer) || !is_trusted_owner_for_run(pc.owner_of(installer), pc.account_sid()) ||
-            pc.is_held_open(installer))
+            pc.is_held_open(installer) || pc.is_range_locked(installer))
             return std::nullopt;
         const std::string copy = join_path(folder, name);
         pc.add_file(copy);

@@ -157,6 +157,20 @@ void SimulatedPc::let_go(const std::string& path)
     node->held_open = false;
 }
 
+void SimulatedPc::lock_range(const std::string& path)
+{
+    Node* node = find(path, false);
+    if (node == nullptr || node->kind != EntryKind::file)
+        throw std::logic_error("no such file in the simulated PC: " + path);
+    node->range_locked = true;
+}
+
+bool SimulatedPc::is_range_locked(const std::string& path)
+{
+    const Node* node = find(path, false);
+    return node != nullptr && node->range_locked;
+}
+
 void SimulatedPc::add_hard_link(const std::string& path, const std::string& existing)
 {
     Node* file = find(existing, false);

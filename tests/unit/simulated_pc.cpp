@@ -209,16 +209,55 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TimeLimit> SimulatedPc::limit_time(int seconds, std::function<int()> at_limit)
+std::unique_ptr<TimeLimit> SimulatedPc::limit_time(int seconds, int status, std::function<void()> last_words)
 {
     if (time_unlimitable_)
         throw RunError("cannot keep the run's time limit: Not enough memory resources are available to process this command.");
     auto alive = std::make_shared<bool>(true);
-    at(now_ + seconds, [alive, at_limit = std::move(at_limit)](SimulatedPc&) {
-        if (*alive)
-            throw ProcessEnded{at_limit()};
+    at(now_ + seconds, [alive, status, last_words = std::move(last_words)](SimulatedPc&) {
+        if (!*alive)
+            return;
+        last_words();
+        throw ProcessEnded{status};
     });
     return std::make_unique<SimulatedTimeLimit>(alive);
+}
+
+namespace {
+
+std::string shown(Made what)
+{
+    return what == Made::legacy_folder ? "legacy folder" : "legacy file";
+}
+
+}  // namespace
+
+std::set<Made> SimulatedRecord::noted() const
+{
+    std::set<Made> all = ended_;
+    all.insert(own_.begin(), own_.end());
+    return all;
+}
+
+std::vector<Made> SimulatedRecord::take_left_by_ended_runs()
+{
+    std::vector<Made> taken(ended_.begin(), ended_.end());
+    ended_.clear();
+    return taken;
+}
+
+void SimulatedRecord::note(Made what)
+{
+    if (unnotable_)
+        return;
+    own_.insert(what);
+    pc_.journal().push_back("note " + shown(what));
+}
+
+void SimulatedRecord::forget(Made what)
+{
+    own_.erase(what);
+    pc_.journal().push_back("forget " + shown(what));
 }
 
 }  // namespace vexmoor::test

@@ -15,6 +15,7 @@
 
 #include "platform/system.h"
 #include "removal/edge_installers.h"
+#include "removal/made_record.h"
 
 namespace vexmoor::test {
 
@@ -108,6 +109,10 @@ public:
     bool is_held_open(const std::string& path);
     // The program lets go of a file hold_open held.
     void let_go(const std::string& path);
+    // Another program locks a range of the file's bytes, past its first piece: no read passes
+    // them, and no lock over the whole file can be had, while it holds them.
+    void lock_range(const std::string& path);
+    bool is_range_locked(const std::string& path);
     // A second name for the file at existing (a hard link): one file, its attributes, size and
     // FileId shared by its names. Read-only cannot be cleared through one name without changing
     // it for the others, so the run clears it through none.
@@ -251,8 +256,8 @@ public:
     std::unique_ptr<OpenKey> open_hive_key(const std::string& hive, const std::string& subkey) override;
     std::optional<std::string> environment(const std::string& name) override;
     void pause(int seconds) override;
-    // At that time on the clock, unless the limit is gone by then: at_limit, then ProcessEnded.
-    std::unique_ptr<TimeLimit> limit_time(int seconds, std::function<int()> at_limit) override;
+    // At that time on the clock, unless the limit is gone by then: last_words, then ProcessEnded.
+    std::unique_ptr<TimeLimit> limit_time(int seconds, int status, std::function<void()> last_words) override;
 
     struct Node;
     struct UserKey;
@@ -273,6 +278,7 @@ private:
     ProcessResult run_sc(const ProcessRequest& request);
     ProcessResult run_schtasks(const ProcessRequest& request);
     ProcessResult run_powershell(const ProcessRequest& request);
+    ProcessResult run_netsh(const ProcessRequest& request);
     ProcessResult answer_powershell(const std::vector<std::string>& argv);
     ProcessResult run_shell_line(const ProcessRequest& request);
 
@@ -319,9 +325,35 @@ private:
     friend class SimulatedHeldFolder;
 };
 
+// The program's record of what runs made for the installers, as its resource folders keep it:
+// this run's notes, and those that runs which ended early left, which the first take gives and
+// drops. Each note and forget goes to the journal ("note legacy folder", "forget legacy file").
+class SimulatedRecord final : public MadeRecord {
+public:
+    explicit SimulatedRecord(SimulatedPc& pc) : pc_(pc) {}
+
+    // An earlier run noted what, and ended before it could forget it.
+    void left_by_ended_run(Made what) { ended_.insert(what); }
+    // Notes cannot be made (ProgramData cannot be written): none is.
+    void cannot_note() { unnotable_ = true; }
+    // What is noted now, by this run or by ended ones.
+    std::set<Made> noted() const;
+
+    std::vector<Made> take_left_by_ended_runs() override;
+    void note(Made what) override;
+    void forget(Made what) override;
+
+private:
+    SimulatedPc& pc_;
+    std::set<Made> ended_;
+    std::set<Made> own_;
+    bool unnotable_ = false;
+};
+
 // Copies an installer into folder on pc, as the program's resource folder does: the copy is a
 // file there and "copy FROM to TO" goes to the journal. Passes by what is no plain file, has an
-// owner the run does not trust or is held open sharing nothing, as the resource folder does.
+// owner the run does not trust, is held open sharing nothing or has a range locked, as the
+// resource folder does.
 CopyInstaller copies_into(SimulatedPc& pc, const std::string& folder);
 
 }  // namespace vexmoor::test

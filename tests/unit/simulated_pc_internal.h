@@ -19,6 +19,7 @@ struct SimulatedPc::Node : std::enable_shared_from_this<SimulatedPc::Node> {
     bool unlistable = false;
     bool unremovable = false;
     bool held_open = false;
+    bool range_locked = false;
     // What all of a file's names share: hard links are one file under several names.
     struct File {
         bool read_only = false;

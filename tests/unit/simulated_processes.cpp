@@ -2,7 +2,9 @@
 #include "tests/unit/simulated_pc_internal.h"
 
 #include <algorithm>
+#include <optional>
 #include <regex>
+#include <string_view>
 
 #include "platform/run_error.h"
 
@@ -31,6 +33,48 @@ void append_utf8(std::string& text, char32_t code)
         text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         text += static_cast<char>(0x80 | (code & 0x3F));
     }
+}
+
+// PowerShell's -like: * and ? wildcards, letter case aside.
+bool like(std::string_view text, std::string_view pattern)
+{
+    if (pattern.empty())
+        return text.empty();
+    if (pattern.front() == '*')
+        return like(text, pattern.substr(1)) || (!text.empty() && like(text.substr(1), pattern));
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (text.empty() || (pattern.front() != '?' && fold(pattern.front()) != fold(text.front())))
+        return false;
+    return like(text.substr(1), pattern.substr(1));
+}
+
+// The patterns of a package query's filter as PowerShell reads it, {$_.PackageFullName -like "P"}
+// with any more terms joined by -or; nothing for a filter of another form.
+std::optional<std::vector<std::string>> like_patterns(const std::string& command)
+{
+    constexpr std::string_view open = "Where-Object {";
+    constexpr std::string_view term = R"($_.PackageFullName -like ")";
+    constexpr std::string_view or_term = " -or ";
+    const auto start = command.find(open);
+    const auto end = command.find('}', start);
+    if (start == std::string::npos || end == std::string::npos)
+        return std::nullopt;
+    std::string_view block = std::string_view(command).substr(start + open.size(), end - start - open.size());
+    std::vector<std::string> patterns;
+    while (block.starts_with(term)) {
+        block.remove_prefix(term.size());
+        const auto quote = block.find('"');
+        if (quote == std::string_view::npos)
+            return std::nullopt;
+        patterns.emplace_back(block.substr(0, quote));
+        block.remove_prefix(quote + 1);
+        if (block.empty())
+            return patterns;
+        if (!block.starts_with(or_term))
+            return std::nullopt;
+        block.remove_prefix(or_term.size());
+    }
+    return std::nullopt;
 }
 
 std::string describe(const ProcessRequest& request)
@@ -119,7 +163,8 @@ ProcessResult SimulatedPc::default_tool(const ProcessRequest& request)
     const auto name = request.argv.empty() ? std::string("cmd.exe") : lower(file_name_of(request.argv.front()));
     static const std::set<std::string> known = {"cmd.exe",      "setup.exe",      "webview-setup.exe", "msiexec.exe",
                                                 "reg.exe",      "sc.exe",         "schtasks.exe",
-                                                "powershell.exe", "takeown.exe",  "icacls.exe"};
+                                                "powershell.exe", "takeown.exe",  "icacls.exe",
+                                                "netsh.exe"};
     if (!known.contains(name))
         throw StartError("CreateProcessW " + request.argv.front() + ": The system cannot find the file specified.");
     // Like the stand-ins on a real PC, nothing acts outside a simulated installation.
@@ -139,6 +184,8 @@ ProcessResult SimulatedPc::default_tool(const ProcessRequest& request)
         return run_schtasks(request);
     if (name == "powershell.exe")
         return run_powershell(request);
+    if (name == "netsh.exe")
+        return run_netsh(request);
     return {0, {}, {}};  // takeown and icacls: granted
 }
 
@@ -314,9 +361,12 @@ ProcessResult SimulatedPc::answer_powershell(const std::vector<std::string>& arg
     if (argv.size() == 2 && argv[0] == "-Command" && contains(argv[1], "Get-AppxPackage -AllUsers")) {
         if (package_query_)
             return {package_query_->status, package_query_->out, {}};
+        const auto patterns = like_patterns(argv[1]);
+        if (!patterns)
+            return {1, {}, "Unexpected token in expression or statement.\r\n"};
         std::string names;
         for (const auto& package : packages_) {
-            if (contains(lower(package), "microsoftedge"))
+            if (std::ranges::any_of(*patterns, [&](const std::string& pattern) { return like(package, pattern); }))
                 names += package + "\r\n";
         }
         return {0, names, {}};
@@ -328,6 +378,43 @@ ProcessResult SimulatedPc::answer_powershell(const std::vector<std::string>& arg
         return {0, {}, {}};
     }
     return {1, {}, "The term is not recognized as the name of a cmdlet.\r\n"};
+}
+
+namespace {
+
+constexpr std::string_view firewall_rules = R"(SYSTEM\CurrentControlSet\Services\SharedAccess\Parameters\FirewallPolicy\FirewallRules)";
+
+// One field of a rule's data ("...|Name=...|"), as the firewall reads it; empty when missing.
+std::string rule_field(const std::string& data, const std::string& key)
+{
+    const auto at = data.find("|" + key + "=");
+    if (at == std::string::npos)
+        return {};
+    const auto start = at + key.size() + 2;
+    return data.substr(start, data.find('|', start) - start);
+}
+
+}  // namespace
+
+ProcessResult SimulatedPc::run_netsh(const ProcessRequest& request)
+{
+    const auto& argv = request.argv;
+    const std::vector<std::string> command = {"advfirewall", "firewall", "delete", "rule"};
+    if (argv.size() != 7 || !std::equal(command.begin(), command.end(), argv.begin() + 1) ||
+        !argv[5].starts_with("name=") || !argv[6].starts_with("program="))
+        return {1, "The syntax supplied for this command is not valid. Check help for the correct syntax.\r\n", {}};
+    const std::string name = argv[5].substr(5);
+    const std::string program = argv[6].substr(8);
+    // As the firewall service does it: the run itself writes nothing of the store, so nothing of
+    // this goes to the journal.
+    const std::string prefix = lower(std::string(firewall_rules)) + "\\";
+    const auto deleted = std::erase_if(machine_values_, [&](const auto& entry) {
+        return entry.first.starts_with(prefix) && entry.first.find('\\', prefix.size()) == std::string::npos &&
+               same_name(rule_field(entry.second, "Name"), name) && same_name(rule_field(entry.second, "App"), program);
+    });
+    if (deleted == 0)
+        return {1, "\r\nNo rules match the specified criteria.\r\n\r\n", {}};
+    return {0, "\r\nDeleted " + std::to_string(deleted) + " rule(s).\r\nOk.\r\n\r\n", {}};
 }
 
 ProcessResult SimulatedPc::run_shell_line(const ProcessRequest& request)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/run_error.h"
+#include "removal/end_state.h"
 #include "removal/remove_edge.h"
 #include "removal/stages.h"
 #include "tests/unit/recording_log.h"
@@ -20,7 +21,8 @@ const std::string powershell = R"(C:\Windows\System32\WindowsPowerShell\v1.0\pow
 const std::string sid_text =
     "(New-Object System.Security.Principal.NTAccount($env:USERNAME)).Translate([System.Security.Principal.SecurityIdentifier]).Value";
 const std::string package_text =
-    R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*"} | Select-Object -ExpandProperty PackageFullName)";
+    R"(Get-AppxPackage -AllUsers | Where-Object {$_.PackageFullName -like "*microsoftedge*" -or )"
+    R"($_.PackageFullName -like "Microsoft.Edge.GameAssist_*_8wekyb3d8bbwe"} | Select-Object -ExpandProperty PackageFullName)";
 const std::string store = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Appx\AppxAllUserStore\)";
 const std::string sid = "S-1-5-21-4242-1001";
 
@@ -108,6 +110,50 @@ TEST_F(StorePackages, MarksRemovesUnmarksEndOfLifeAndLogsEachPackageInQueryOrder
     EXPECT_EQ(pc.machine_subkeys(store + "Deprovisioned"), (Strings{stable, legacy}));
 }
 
+// Game Assist is staged from EdgeCore and named without "MicrosoftEdge": it is one of Edge's
+// packages all the same, Microsoft's own by its publisher, whatever its version and letter case.
+TEST_F(StorePackages, FindsGameAssistBesideEdgesPackagesAndHandlesItAsOneOfThem)
+{
+    const struct {
+        std::string name;
+        bool edges;
+    } packages[] = {
+        {stable, true},
+        {"Microsoft.Edge.GameAssist_1.0.3336.0_x64__8wekyb3d8bbwe", true},
+        {"MICROSOFT.EDGE.GAMEASSIST_1.0.3400.1_arm64__8WEKYB3D8BBWE", true},
+        {"Microsoft.Edge.GameAssist_1.0.3336.0_x64__q4d96b2w5wcc2", false},  // another publisher's
+        {"Microsoft.Edge.GameAssistant_1.0.0.0_x64__8wekyb3d8bbwe", false},
+        {"Contoso.Microsoft.Edge.GameAssist_1.0.0.0_x64__8wekyb3d8bbwe", false},
+        {"Microsoft.Edge.GameAssist_1.0.3336.0_x64__8wekyb3d8bbwe.Beta_1.0_x64__q4d96b2w5wcc2", false},
+        {"Microsoft.WindowsCalculator_11.2311.0.0_x64__8wekyb3d8bbwe", false},
+    };
+    for (const auto& package : packages)
+        pc.add_appx_package(package.name);
+    const auto before = edge_left(pc, true).left;
+
+    remove_store_packages(pc, log);
+
+    std::vector<Entry> logged;
+    Strings left;
+    for (const auto& package : packages) {
+        SCOPED_TRACE(package.name);
+        const auto children = pc.children();
+        EXPECT_EQ(std::ranges::find(before, Leftover{"Store package", package.name}) != before.end(), package.edges);
+        EXPECT_EQ(pc.has_machine_key(store + "Deprovisioned\\" + package.name), package.edges);
+        for (const auto& command : {"Remove-AppxPackage -Package " + package.name + " 2>$null",
+                                    "Remove-AppxPackage -Package " + package.name + " -AllUsers 2>$null"}) {
+            EXPECT_EQ(std::ranges::find(children, remove_command(command)) != children.end(), package.edges);
+        }
+        if (package.edges)
+            logged.push_back({" " + package.name + "\n", ""});
+        else
+            left.push_back(package.name);
+    }
+    EXPECT_EQ(log.entries(), logged);
+    EXPECT_EQ(pc.appx_packages(), left);
+    EXPECT_EQ(pc.machine_subkeys(store + "EndOfLife\\" + sid), Strings{});
+}
+
 // Marks of Edge packages that earlier runs (or older versions) left, under any SID and in
 // Windows's own Deleted branch, go too, also when no package is installed any more. Nothing
 // else there is touched.
@@ -123,6 +169,10 @@ TEST_F(StorePackages, DeletesEveryEdgeEndOfLifeMarkEarlierRunsLeftAndNothingElse
         {"EndOfLife\\S-1-12-1-3523-2948\\Microsoft.MICROSOFTEDGEDevToolsClient_1000_neutral", false},
         {"EndOfLife\\S-1-5-21-77-1001\\Contoso.MicrosoftEdgeHelper_2.1.0.0_x64__q4d96b2w5wcc2", false},
         {"Deleted\\EndOfLife\\S-1-5-21-77-1002\\Microsoft.MicrosoftEdge.Stable_117.0_neutral__8wekyb3d8bbwe", false},
+        {"EndOfLife\\S-1-5-21-77-1001\\Microsoft.Edge.GameAssist_1.0.3000.0_x64__8wekyb3d8bbwe", false},
+        {"Deleted\\EndOfLife\\S-1-5-18\\microsoft.edge.gameassist_1.0.2900.0_x64__8WEKYB3D8BBWE", false},
+        {"EndOfLife\\S-1-5-18\\Microsoft.Edge.GameAssist_1.0.3000.0_x64__q4d96b2w5wcc2", true},
+        {"EndOfLife\\S-1-5-18\\Microsoft.Edge.GameAssist_1.0.3000.0_x64__8wekyb3d8bbwe.Contoso_1.0_x64__q4d96b2w5wcc2", true},
         {"EndOfLife\\S-1-5-18\\Microsoft.WindowsCalculator_11.2311.0.0_x64__8wekyb3d8bbwe", true},
         {"Deleted\\EndOfLife\\S-1-5-21-77-1002\\Microsoft.Edgeless_1.0_neutral", true},
         {"EndOfLife\\S-1-5-21-77-1001\\Contoso.Tool\\MicrosoftEdge", true},  // a key below a mark is no mark

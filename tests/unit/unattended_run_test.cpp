@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "app/unattended/unattended_run.h"
 #include "platform/run_error.h"
+#include "platform/text.h"
 #include "removal/remove_edge.h"
 #include "removal/finding.h"
 #include "removal/stages.h"
@@ -191,6 +198,32 @@ TEST(UnattendedRun, EndsItsLogWithTheSpaceTheRunFreed)
         << outcome.text;
 }
 
+// The time limit or a shutdown ends a run without its end, and the old Edge's file and folder it
+// made for the installers stay, noted. The next /quiet removes them before anything else, and its
+// log and code are those of any run: none of it is taken for Edge's.
+TEST(UnattendedRun, RemovesFirstWhatARunStoppedShortMadeAndReadsAsAnyRun)
+{
+    SimulatedPc twin;
+    install_edge(twin);
+    const auto usual = run_quietly(twin);
+    SimulatedPc pc;
+    install_edge(pc);
+    const std::string legacy_folder = R"(C:\Windows\SystemApps\Microsoft.MicrosoftEdge_8wekyb3d8bbwe)";
+    pc.add_file(legacy_folder + R"(\MicrosoftEdge.exe)");
+    SimulatedRecord record(pc);
+    record.left_by_ended_run(Made::legacy_folder);
+    record.left_by_ended_run(Made::legacy_file);
+    std::string text;
+    PlainTextLog log([&](std::string_view piece) { text += piece; });
+
+    const int code = run_unattended(pc, log, copies_into(pc, R"(C:\ProgramData\Vexmoor-Test)"), true, record);
+
+    EXPECT_EQ(code, exit_code::success);
+    EXPECT_EQ(text, usual.text);
+    EXPECT_FALSE(pc.exists(legacy_folder));
+    EXPECT_EQ(record.noted(), std::set<Made>{});
+}
+
 TEST(UnattendedRun, EndsWithTwoAndTheErrorAsTheLastLineWhenTheRunEndsEarly)
 {
     SimulatedPc pc;
@@ -210,6 +243,7 @@ TEST(UnattendedRun, EndsWithTwoAndTheErrorAsTheLastLineWhenTheRunEndsEarly)
 // without the detail's leading space; and once that line is written nothing follows it.
 TEST(PlainTextLog, RemembersItsLastLineAndKeepsTheLimitsLineLast)
 {
+    const auto no_wait = [] { ADD_FAILURE() << "waited with nothing under way"; };
     const struct {
         const char* what;
         std::function<void(PlainTextLog&)> write;
@@ -237,12 +271,117 @@ TEST(PlainTextLog, RemembersItsLastLineAndKeepsTheLimitsLineLast)
         c.write(log);
         EXPECT_EQ(log.last_line(), c.last);
 
-        log.end_with("Stopped");
+        log.end_with([](std::string_view last) { return "Stopped after: " + std::string(last); }, 1, no_wait);
         log.append(" File: C:\\late\n", "");
         log.write_line("late");
-        log.end_with("again");
-        EXPECT_TRUE(text.ends_with("Stopped\r\n")) << text;
+        log.end_with([](std::string_view) -> std::string { return "again"; }, 1, no_wait);
+        EXPECT_TRUE(text.ends_with("Stopped after: " + std::string(c.last) + "\r\n")) << text;
     }
+}
+
+// Waits until let go, from another thread, or 10 seconds at most: a slip then fails its test
+// rather than hang it.
+class Gate {
+public:
+    void let_go()
+    {
+        const std::lock_guard held(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock held(mutex_);
+        opened_.wait_for(held, std::chrono::seconds(10), [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+void a_millisecond()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// The limit's line as the last of text: it must name the line before it.
+void expect_limit_line_last(const std::string& text)
+{
+    const std::string prefix = "Stopped at the step after: ";
+    const auto lines = split_crlf(text);
+    ASSERT_GE(lines.size(), 3u) << text;
+    const std::string& last = lines[lines.size() - 2];
+    ASSERT_TRUE(last.starts_with(prefix)) << text;
+    EXPECT_EQ(last.substr(prefix.size()), lines[lines.size() - 3]) << text;
+}
+
+// The run's thread writes while the limit's thread ends the log: whichever begins first, the
+// limit's line comes last, in the file and at the caller alike, and names the line before it.
+TEST(PlainTextLog, KeepsTheLimitsLineLastWhenARunLineRacesIt)
+{
+    std::string file;
+    std::string caller;
+    Gate in_the_file;
+    Gate caller_takes_it;
+    PlainTextLog log([&](std::string_view text) { file += text; },
+                     [&](std::string_view text) {
+                         if (text.starts_with("Removing WebView")) {
+                             in_the_file.let_go();
+                             caller_takes_it.wait();
+                         }
+                         caller += text;
+                     });
+    log.write_line("Removing Edge");
+    // The next line follows at once, and may take the lock before the limit does.
+    std::thread run([&] {
+        log.append("Removing WebView\n", "");
+        log.append("Removing Appx Packages\n", "");
+    });
+    in_the_file.wait();
+
+    std::thread limit([&] {
+        log.end_with([](std::string_view last) { return "Stopped at the step after: " + std::string(last); }, 30'000,
+                     a_millisecond);
+    });
+    // The limit's line has had its chance to go first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    caller_takes_it.let_go();
+    run.join();
+    limit.join();
+    log.write_line("after the limit");
+
+    expect_limit_line_last(file);
+    EXPECT_EQ(caller, file);
+}
+
+// A caller that never takes a run line (a console in selection mode, a pipe nobody reads) holds
+// that write up for ever: past its wait the limit's line goes to the file alone, as its last.
+TEST(PlainTextLog, WritesTheLimitsLineToTheFileWhileTheCallerHoldsARunLineUp)
+{
+    std::string file;
+    std::string caller;
+    Gate in_the_file;
+    Gate caller_takes_it;
+    PlainTextLog log([&](std::string_view text) { file += text; },
+                     [&](std::string_view text) {
+                         in_the_file.let_go();
+                         caller_takes_it.wait();
+                         caller += text;
+                     });
+    std::thread run([&] { log.write_line("Removing Edge"); });
+    in_the_file.wait();
+
+    log.end_with([](std::string_view last) { return "Stopped at the step after: " + std::string(last); }, 20,
+                 a_millisecond);
+
+    EXPECT_EQ(file, "Removing Edge\r\nStopped at the step after: Removing Edge\r\n");
+    EXPECT_EQ(caller, "");
+    caller_takes_it.let_go();
+    run.join();
+    log.write_line("after the limit");
+    EXPECT_EQ(file, "Removing Edge\r\nStopped at the step after: Removing Edge\r\n");
 }
 
 // An installer that never ends keeps /quiet waiting for it: past 60 minutes in all the process

@@ -2,13 +2,16 @@
 // in a scratch folder, and through the link fixture (Unix symlinks, which Wine lists as links).
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/program_data/private_folders.h"
 #include "app/unattended/log_file.h"
 #include "platform/run_error.h"
+#include "platform/win32/entries.h"
 #include "platform/win32/unicode.h"
 #include "tests/win/support.h"
 
@@ -65,6 +68,52 @@ TEST(LogAtPath, ThroughALinkFailsNamingItAndTouchesNothingItLeadsTo)
         EXPECT_THAT(error, HasSubstr(c.error));
         EXPECT_THAT(error, HasSubstr(c.log));
         EXPECT_EQ(content_of(links + "\\target\\inside.txt"), "inside\n");
+    }
+}
+
+// A link listed as one is refused as it is, never opened: what it leads to may be held by anyone
+// (here, sharing nothing), and the error then would not name the link.
+TEST(LogAtPath, RefusesALinkOnTheWayUnopened)
+{
+    const std::string links = links_fixture();
+    const HANDLE held = CreateFileW(widen(links + "\\target").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_THAT(error_writing(links + "\\walk\\to-target\\run.log"), HasSubstr(links + "\\walk\\to-target is a link"));
+    CloseHandle(held);
+}
+
+// Between the folder's listing and the open, a user who writes there can swap the entry: for a
+// folder, or for another file (a link that Windows would show as the file it leads to). The handle
+// shows another entry than the one listed, and it counts as a link.
+TEST(OpenChecked, CountsAnEntrySwappedAfterTheListingAsALink)
+{
+    const struct {
+        const char* what;
+        std::function<void(const std::wstring& path)> swap;
+    } cases[] = {
+        {"a folder in the file's place",
+         [](const std::wstring& path) {
+             DeleteFileW(path.c_str());
+             CreateDirectoryW(path.c_str(), nullptr);
+         }},
+        {"another file in its place",
+         [](const std::wstring& path) {
+             MoveFileW(path.c_str(), (path + L".old").c_str());
+             CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Scratch scratch;
+        const std::string log = scratch.file("run.log", "the last run");
+        const auto folder = app::open_folder(widen(scratch.path()));
+
+        const auto entry = app::open_checked(folder.get(), widen(scratch.path()), L"run.log", FILE_READ_ATTRIBUTES,
+                                             win32::share_all, [&] { c.swap(widen(log)); });
+
+        EXPECT_EQ(entry.shape, Shape::link);
+        EXPECT_FALSE(entry.handle);
     }
 }
 

@@ -4,6 +4,7 @@
 // Administrators shows what the sweep does with the rest.
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,13 +50,14 @@ bool owned_by_administrators_where_wine_says_the_user(LeftoverFolder folder)
     return may_sweep(folder);
 }
 
-void sweep(const std::string& root, bool as_administrators)
+// What the sweep took from the notes of the folders it swept.
+std::set<Made> sweep(const std::string& root, bool as_administrators)
 {
     const auto handle = app::open_folder(widen(root));
-    if (as_administrators)
-        app::sweep_leftover_resource_folders(handle.get(), widen(root), owned_by_administrators_where_wine_says_the_user);
-    else
-        app::sweep_leftover_resource_folders(handle.get(), widen(root));
+    const auto noted = as_administrators ? app::sweep_leftover_resource_folders(
+                                               handle.get(), widen(root), owned_by_administrators_where_wine_says_the_user)
+                                         : app::sweep_leftover_resource_folders(handle.get(), widen(root));
+    return {noted.begin(), noted.end()};
 }
 
 // The fixture's sweep folder also holds a link named as a resource folder, to a folder holding
@@ -121,6 +123,44 @@ TEST(LeftoverSweep, PassesByTheFolderOfARunningInstance)
     held.reset();  // the instance has ended without removing it
     sweep(scratch.path(), true);
     EXPECT_FALSE(present(scratch.path() + "\\" + name));
+}
+
+// What a run made for the installers is noted in its folder. The sweep takes the notes of the
+// folders it sweeps, the notes first: a folder an installer still runs from stays, without them.
+// A running instance's folder, and one that is not ours, give none.
+TEST(LeftoverSweep, TakesTheNotesOfTheFoldersItSweeps)
+{
+    const Scratch scratch;
+    const std::string path = scratch.path();
+    const auto root = app::open_folder(widen(path));
+    const std::string ended = path + "\\Vexmoor-" + narrow(app::new_guid());
+    make_folder(ended);
+    make_file(ended + "\\made-legacy-edge-file", "");
+    make_file(ended + "\\setup.exe");
+    const HANDLE running_installer =
+        CreateFileW(widen(ended + "\\setup.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(running_installer, INVALID_HANDLE_VALUE);
+    const std::string running_name = "Vexmoor-" + narrow(app::new_guid());
+    auto running = app::create_private_folder(root.get(), widen(running_name));
+    ASSERT_TRUE(running);
+    make_file(path + "\\" + running_name + "\\made-legacy-edge-folder", "");
+    const std::string planted = path + "\\Vexmoor-" + narrow(app::new_guid());
+    make_folder(planted);
+    make_file(planted + "\\made-legacy-edge-folder", "");
+    make_file(planted + "\\canary.txt");
+
+    EXPECT_EQ(sweep(path, false), std::set<Made>{}) << "Wine's owner is no one the rule trusts";
+    EXPECT_TRUE(present(ended + "\\made-legacy-edge-file"));
+    EXPECT_EQ(sweep(path, true), std::set<Made>{Made::legacy_file});
+    EXPECT_FALSE(present(ended + "\\made-legacy-edge-file"));
+    EXPECT_TRUE(present(ended + "\\setup.exe"));
+    EXPECT_TRUE(present(planted + "\\made-legacy-edge-folder"));
+
+    CloseHandle(running_installer);
+    running.reset();  // the instance has ended without forgetting its note
+    EXPECT_EQ(sweep(path, true), std::set<Made>{Made::legacy_folder});
+    EXPECT_FALSE(present(ended));
+    EXPECT_FALSE(present(path + "\\" + running_name));
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The resource folder under the prefix's ProgramData: what it takes in, and how it goes.
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/program_data/resource_folder.h"
+#include "platform/win32/account.h"
 #include "platform/win32/unicode.h"
 #include "tests/win/support.h"
 
@@ -115,35 +118,35 @@ TEST(ResourceFolder, PassesByAnInstallerHeldSharingNothing)
     EXPECT_TRUE(folder.copy_in(installer, "setup.exe"));
 }
 
-// A user who can read the installer can also lock its bytes: opened, it cannot be read, and it is
-// passed by as well.
-TEST(ResourceFolder, PassesByAnInstallerWhoseBytesAreLocked)
+// A user who can read the installer can also lock a range of its bytes, past what a first look at
+// its start reads, where Windows then fails the copy's read: no lock over all of it can be had, so
+// it is passed by before anything is read (Wine lets reads through such a lock, but not another
+// lock); let go, or only shared, it is copied whole.
+TEST(ResourceFolder, PassesByAnInstallerARangeOfWhichIsLocked)
 {
     const Scratch scratch;
-    const std::string installer = scratch.file("setup.exe", "installer");
+    std::string bytes(3 * 64 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 % 251);
+    const std::string installer = scratch.file("setup.exe", bytes);
     app::ResourceFolder folder;
     const HANDLE held = CreateFileW(widen(installer).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
                                     nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    OVERLAPPED whole{};
-    ASSERT_TRUE(LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole));
-    const HANDLE reader = CreateFileW(widen(installer).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                      nullptr);
-    char byte = 0;
-    DWORD count = 0;
-    const bool read_through_lock = ReadFile(reader, &byte, 1, &count, nullptr) && count == 1;
-    CloseHandle(reader);
-    if (read_through_lock) {
-        CloseHandle(held);
-        GTEST_SKIP() << "this file system lets reads through a byte-range lock (Wine 8)";
-    }
+    OVERLAPPED past_first_piece{};
+    past_first_piece.Offset = 2 * 64 * 1024;
+    ASSERT_TRUE(LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 4096, 0, &past_first_piece));
 
     EXPECT_EQ(folder.copy_in(installer, "setup.exe"), std::nullopt);
-    UnlockFileEx(held, 0, MAXDWORD, MAXDWORD, &whole);
+    UnlockFileEx(held, 0, 4096, 0, &past_first_piece);
+    // Another reader's shared lock keeps nobody from reading, nor the copy from being made.
+    ASSERT_TRUE(LockFileEx(held, LOCKFILE_FAIL_IMMEDIATELY, 0, 4096, 0, &past_first_piece));
+    const auto copy = folder.copy_in(installer, "setup.exe");
+    UnlockFileEx(held, 0, 4096, 0, &past_first_piece);
     CloseHandle(held);
-    EXPECT_TRUE(folder.copy_in(installer, "setup.exe"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(contents_of(*copy), bytes);
 }
 
 // A copy still in use when the program ends stays, folder and all, for a later run's sweep:
@@ -176,6 +179,52 @@ TEST(ResourceFolder, LeavesACopyInUseAndItsFolderWithNothingForTheNextRestart)
     // here; on Windows, Administrators own it and the sweep takes it (LeftoverSweep.*).
     DeleteFileW(widen(copy).c_str());
     RemoveDirectoryW(widen(folder_of(copy)).c_str());
+}
+
+// Wine reads the folders this test makes as the token user's, whom the rule never trusts; on
+// Windows, Administrators own them.
+bool swept_where_wine_says_the_user(LeftoverFolder folder)
+{
+    if (folder.owner == win32::account_sid())
+        folder.owner = "S-1-5-32-544";
+    return may_sweep(folder);
+}
+
+bool holds(const std::vector<Made>& notes, Made what)
+{
+    return std::find(notes.begin(), notes.end(), what) != notes.end();
+}
+
+// A note is made in the instance's own folder, which no other instance takes while it runs, and
+// goes when it is forgotten; one left when the instance ends (its part could not go) keeps the
+// folder, and the next instance takes it with the folder.
+TEST(ResourceFolder, KeepsNotesForTheNextInstanceOnlyOnceItHasEnded)
+{
+    const Scratch scratch;
+    const std::string installer = scratch.file("setup.exe", "installer");
+    std::string left;
+    {
+        app::ResourceFolder first(swept_where_wine_says_the_user);
+        first.note(Made::legacy_file);
+        first.note(Made::legacy_file);
+        app::ResourceFolder beside(swept_where_wine_says_the_user);
+        EXPECT_FALSE(holds(beside.take_left_by_ended_runs(), Made::legacy_file));
+
+        first.forget(Made::legacy_file);
+        first.note(Made::legacy_folder);
+        const auto copy = first.copy_in(installer, "setup.exe");
+        ASSERT_TRUE(copy);
+        left = folder_of(*copy);
+        EXPECT_FALSE(present(left + "\\made-legacy-edge-file"));
+        EXPECT_TRUE(present(left + "\\made-legacy-edge-folder"));
+    }
+    EXPECT_TRUE(present(left + "\\made-legacy-edge-folder"));
+    EXPECT_FALSE(present(left + "\\setup.exe"));
+
+    app::ResourceFolder next(swept_where_wine_says_the_user);
+    EXPECT_TRUE(holds(next.take_left_by_ended_runs(), Made::legacy_folder));
+    EXPECT_FALSE(present(left));
+    EXPECT_FALSE(holds(next.take_left_by_ended_runs(), Made::legacy_folder));
 }
 
 }  // namespace

@@ -96,9 +96,9 @@ public:
     std::string account_sid() override { unexpected("account_sid"); }
     std::optional<std::string> environment(const std::string&) override { unexpected("environment"); }
     void pause(int) override { unexpected("pause"); }
-    std::unique_ptr<TimeLimit> limit_time(int seconds, std::function<int()> at_limit) override
+    std::unique_ptr<TimeLimit> limit_time(int seconds, int status, std::function<void()> last_words) override
     {
-        return windows_->limit_time(seconds, std::move(at_limit));
+        return windows_->limit_time(seconds, status, std::move(last_words));
     }
 
 private:
