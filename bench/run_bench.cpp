@@ -3,6 +3,7 @@
 //   run_bench tasks N                                   task-folder walk over N files, then N with 1% Edge's
 //   run_bench apps N                                    system-apps walk over N folders, then N with 1% Edge's
 //   run_bench profiles N                                /check's look over N/2, then N profiles of 200 shortcuts
+//   run_bench classes N                                 /check's look over N/2, then N keys in a user's Classes
 //   run_bench log N                                     N lines appended to the real log view
 //   run_bench window PROGRAM                            the program's window through one whole run
 //   run_bench window-peak PROGRAM                       the same, printing only its peak working set
@@ -326,6 +327,97 @@ int profiles_scale(int count)
                 "\t%.2fx\tgoal <= 2.2x\t%s\n",
                 half, per_profile, (half_seconds - base) * 1000, count, (full_seconds - base) * 1000, base * 1000,
                 all_found ? "" : ", NOT ALL FOUND", growth, verdict(all_found && growth <= 2.2));
+// Keys at the top of the user's Classes, as a PC's are: two in five file types whose Open with
+// names the program ID two places on, the rest program IDs with a command; 1 % of them Edge's (a
+// user's MSEdgeHTM.<suffix>, and the file type that names it).
+class ClassesLayout {
+public:
+    ClassesLayout() { arrange(0); }
+    ClassesLayout(const ClassesLayout&) = delete;
+    ClassesLayout& operator=(const ClassesLayout&) = delete;
+    ~ClassesLayout() { arrange(0); }
+
+    void arrange(int count)
+    {
+        for (; made_ < count; ++made_)
+            make(made_);
+        for (; made_ > count; --made_)
+            RegDeleteTreeW(classes(), name(made_ - 1).c_str());
+    }
+
+private:
+    static HKEY classes()
+    {
+        static HKEY key = [] {
+            HKEY opened = nullptr;
+            RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened,
+                            nullptr);
+            return opened;
+        }();
+        return key;
+    }
+    static bool is_file_type(int i) { return i % 5 < 2; }
+    static bool is_edges(int i) { return i % 100 == 53; }
+    static std::wstring program_id(int i)
+    {
+        return (is_edges(i) ? L"MSEdgeHTM.VXB" : L"VexmoorBench.Doc") + std::to_wstring(i);
+    }
+    static std::wstring name(int i) { return is_file_type(i) ? L".vxb" + std::to_wstring(i) : program_id(i); }
+
+    static void set(HKEY key, const wchar_t* subkey, const wchar_t* value, const std::wstring& text)
+    {
+        HKEY made = nullptr;
+        if (RegCreateKeyExW(key, subkey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr) != ERROR_SUCCESS)
+            return;
+        RegSetValueExW(made, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(made);
+    }
+
+    static void make(int i)
+    {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(classes(), name(i).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS)
+            return;
+        if (is_file_type(i)) {
+            set(key, L"OpenWithProgids", program_id(i + 3).c_str(), L"");
+        } else {
+            const std::wstring program = is_edges(i)
+                                             ? LR"("C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe")"
+                                             : LR"("C:\Program Files\Contoso\contoso.exe")";
+            set(key, L"shell\\open\\command", nullptr, program + LR"( "%1")");
+        }
+        RegCloseKey(key);
+    }
+
+    int made_ = 0;
+};
+
+// /check's look, as its children answer at once, over a user's Classes of count keys: the least
+// of five rounds, less the look over none.
+int classes(int count)
+{
+    ClassesLayout layout;
+    const auto look = [&](int keys) {
+        layout.arrange(keys);
+        std::vector<double> times;
+        for (int round = 0; round < 5; ++round) {
+            TimingSystem system(make_win32_system(), true);
+            const double start = now_seconds();
+            edge_left(system, true);
+            times.push_back(now_seconds() - start);
+        }
+        return *std::min_element(times.begin(), times.end());
+    };
+    const double base = look(0);
+    const int half_count = count / 2;
+    const double half = look(half_count) - base;
+    const double full = look(count) - base;
+    const double growth = full / half;
+    std::printf("check, Classes keys\t%d keys %.0f ms, %d keys %.0f ms (the look over none %.0f ms)\t%.2fx\tgoal <= "
+                "2.2x\t%s\n",
+                half_count, half * 1000, count, full * 1000, base * 1000, growth, verdict(growth <= 2.2));
     return 0;
 }
 
@@ -506,12 +598,14 @@ int main(int argc, char** argv)
         return scale(argv[1], std::atoi(argv[2]));
     if (mode == "profiles" && argc == 3)
         return profiles_scale(std::atoi(argv[2]));
+    if (mode == "classes" && argc == 3)
+        return classes(std::atoi(argv[2]));
     if (mode == "log" && argc == 3)
         return log_lines(std::atoi(argv[2]));
     if (mode == "window" && argc == 3)
         return window_run(vexmoor::win32::widen(argv[2]));
     if (mode == "window-peak" && argc == 3)
         return window_peak(vexmoor::win32::widen(argv[2]));
-    std::fprintf(stderr, "usage: run_bench overhead RESOURCE_DIR EXPECTED | tasks N | apps N | profiles N | log N | window PROGRAM | window-peak PROGRAM\n");
+    std::fprintf(stderr, "usage: run_bench overhead RESOURCE_DIR EXPECTED | tasks N | apps N | profiles N | classes N | log N | window PROGRAM | window-peak PROGRAM\n");
     return 2;
 }

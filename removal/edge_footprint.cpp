@@ -47,6 +47,8 @@ const std::string browser_app_path = R"(Microsoft\Windows\CurrentVersion\App Pat
 const std::string classes_key = R"(SOFTWARE\Classes)";
 const std::string profile_taskbar_pin =
     R"(AppData\Roaming\Microsoft\Internet Explorer\Quick Launch\User Pinned\TaskBar\Microsoft Edge.lnk)";
+const std::string installed_apps_key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall)";
+const std::string browser_application = R"(Applications\msedge.exe)";
 const std::string firewall_rules_key =
     R"(HKLM\SYSTEM\CurrentControlSet\Services\SharedAccess\Parameters\FirewallPolicy\FirewallRules)";
 const std::string* const firewall_rule_folders[4] = {&edge_folder, &edge_core_folder, &webview_product_folder,

@@ -113,11 +113,27 @@ extern const std::string browser_app_path;
 extern const std::string classes_key;
 inline constexpr const char* browser_program_ids[] = {"MSEdgeHTM", "MSEdgePDF", "MSEdgeMHT"};
 inline constexpr const char* open_command = R"(shell\open\command)";
-// Judged by its image path.
+// Judged by its image path, under this name or any that begins with it (a versioned one).
 inline constexpr const char* elevation_service_name = "MicrosoftEdgeElevationService";
 inline constexpr const char* service_image_value = "ImagePath";
 // Below each profile.
 extern const std::string profile_taskbar_pin;
+// Windows's list of installed apps in HKLM's native view and in each user's hive (uninstall_key is
+// the 32-bit view's); each entry judged by this value.
+extern const std::string installed_apps_key;
+inline constexpr const char* uninstall_command_value = "UninstallString";
+// Beside a user's hive: the hive that holds the user's Software\Classes.
+inline constexpr const char* user_classes_hive_suffix = "_Classes";
+// What the browser's program IDs are named first, a user's own (MSEdgeHTM.<suffix>) and a web
+// app's included; other Edge channels' begin so too, and keep theirs by what they start.
+inline constexpr const char* edge_program_id_prefix = "MSEdge";
+// A web app's program IDs and protocols start the browser with this switch; its own protocols'
+// names begin with this (in lower case).
+inline constexpr const char* web_app_switch = "--app-id=";
+inline constexpr const char* web_scheme_prefix = "web+";
+// Below a Classes key: what "Open with" knows of msedge.exe, and each file type's program IDs.
+extern const std::string browser_application;
+inline constexpr const char* open_with_program_ids = "OpenWithProgids";
 
 // --- Windows Firewall's rules: one value each, read here, deleted only through netsh ---
 // A full registry path ("HKLM\..."), as the generic registry operations take it.

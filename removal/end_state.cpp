@@ -199,13 +199,13 @@ EndState edge_left(System& system, bool webview_counts)
     if (machine_key_exists(system, browser_key))
         add("Key", "HKLM\\" + browser_key);
     // What Windows shows of the browser: the run takes it once the marker is gone.
-    if (browser_elevation_service_left(system))
-        add("Service", elevation_service_name);
+    for (const auto& service : browser_elevation_services(system))
+        add("Service", service);
     for (const auto& registration : browser_registrations(system)) {
         if (registration.value)
-            add("Value", "HKLM\\" + registration.key + "\\" + *registration.value);
+            add("Value", registration.key + "\\" + *registration.value);
         else
-            add("Key", "HKLM\\" + registration.key);
+            add("Key", registration.key);
     }
     for (const auto& rule : gone_programs_firewall_rules(system))
         add("Rule", rule.name);

@@ -1,5 +1,7 @@
 #include "removal/shown_browser.h"
 
+#include <iterator>
+
 #include "platform/paths.h"
 #include "platform/run_error.h"
 #include "platform/text.h"
@@ -46,9 +48,9 @@ void delete_quietly(System& system, const Registration& registration)
 {
     try {
         if (registration.value)
-            system.delete_machine_value(registration.key, *registration.value);
+            system.delete_registry_value(registration.key, *registration.value);
         else
-            system.delete_machine_key(registration.key);
+            system.delete_registry_key(registration.key);
     } catch (const RunError&) {
     }
 }
@@ -75,27 +77,33 @@ std::vector<Registration> browser_registrations(System& system)
         const std::string entry = software + "\\" + start_menu_internet_entry;
         const bool entry_is_browsers = names_browser_program(command_of(system, entry));
         if (entry_is_browsers)
-            found.push_back({entry, std::nullopt});
+            found.push_back({"HKLM\\" + entry, std::nullopt});
         const std::string registered = software + "\\" + registered_applications;
         if (names_start_menu_entry(system.machine_value(registered, registered_browser_value)) &&
             (entry_is_browsers || !machine_key_exists(system, entry)))
-            found.push_back({registered, registered_browser_value});
+            found.push_back({"HKLM\\" + registered, registered_browser_value});
         const std::string app_path = software + "\\" + browser_app_path;
         if (names_browser_program(system.machine_value(app_path, "").value_or("")))
-            found.push_back({app_path, std::nullopt});
+            found.push_back({"HKLM\\" + app_path, std::nullopt});
     }
-    for (const char* program_id : browser_program_ids) {
-        const std::string key = classes_key + "\\" + program_id;
-        if (names_browser_program(command_of(system, key)))
-            found.push_back({key, std::nullopt});
-    }
+    auto listed = installed_apps_and_classes(system);
+    found.insert(found.end(), std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
     return found;
 }
 
-bool browser_elevation_service_left(System& system)
+std::vector<std::string> browser_elevation_services(System& system)
 {
-    const auto image = system.machine_value(services_key + "\\" + elevation_service_name, service_image_value);
-    return image && names_browser_program(*image);
+    std::vector<std::string> services;
+    const std::string prefix = ascii_lower(elevation_service_name);
+    // Read as the service manager keeps them, CurrentControlSet being a link Windows itself makes.
+    for (auto& name : system.machine_subkeys(services_key)) {
+        if (!ascii_lower(name).starts_with(prefix))
+            continue;
+        const auto image = system.machine_value(services_key + "\\" + name, service_image_value);
+        if (image && names_browser_program(*image))
+            services.push_back(std::move(name));
+    }
+    return services;
 }
 
 std::vector<std::string> taskbar_pin_paths(System& system)
@@ -113,10 +121,10 @@ RunOutcome remove_shown_browser(System& system, ProgressLog& log)
         return outcome;
     // Decided before any goes: the value is judged by the key it names.
     const auto registrations = browser_registrations(system);
-    if (browser_elevation_service_left(system)) {
-        if (delete_service(system, elevation_service_name))
-            write_detail(log, std::string("Service: ") + elevation_service_name);
-        delete_quietly(system, {services_key + "\\" + elevation_service_name, std::nullopt});
+    for (const auto& service : browser_elevation_services(system)) {
+        if (delete_service(system, service))
+            write_detail(log, "Service: " + with_visible_escapes(service));
+        delete_quietly(system, {"HKLM\\" + services_key + "\\" + service, std::nullopt});
     }
     for (const auto& registration : registrations)
         delete_quietly(system, registration);

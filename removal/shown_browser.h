@@ -1,15 +1,16 @@
 // What Windows shows of the browser after Microsoft's uninstall: Default apps' browser entry,
-// "Open with"'s program IDs, what Run resolves msedge to, the elevation service, and each user's
-// taskbar pin. Each is the browser's only where the program it names lies in the browser's own
-// folder: another Edge channel (Edge Beta, Edge Dev, Edge SxS) or another browser keeps its own.
+// what Run resolves msedge to, the elevation service, each user's taskbar pin, and what
+// installed_apps_and_classes finds. Each is the browser's only where the program it names lies in
+// the browser's own folder: another Edge channel (Edge Beta, Edge Dev, Edge SxS) or another
+// browser keeps its own.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/system.h"
+#include "removal/installed_apps_and_classes.h"
 #include "removal/progress_log.h"
 #include "removal/run_outcome.h"
 
@@ -24,28 +25,23 @@ bool names_browser_program(std::string_view command);
 // the same rule. A path with a quote in it names no file.
 bool names_browser_path(std::string_view path);
 
-// One registration under HKEY_LOCAL_MACHINE: a whole key, or one value of it.
-struct Registration {
-    std::string key;
-    std::optional<std::string> value;
-    bool operator==(const Registration&) const = default;
-};
-
-// Those there now that are the browser's, in the order they go; decided from one look, before
-// any goes.
+// Those there now that are the browser's, in the order they go, with those of
+// installed_apps_and_classes; decided from one look, before any goes.
 std::vector<Registration> browser_registrations(System& system);
 
-// The elevation service's key is there and its image path is the browser's.
-bool browser_elevation_service_left(System& system);
+// The elevation services there now whose image path is the browser's, under the name Edge's
+// installer gives or any that begins with it, as their keys spell them.
+std::vector<std::string> browser_elevation_services(System& system);
 
 // Every profile's taskbar pin path, whether or not anything is there. Throws RunError when the
 // profiles folder cannot be listed.
 std::vector<std::string> taskbar_pin_paths(System& system);
 
-// Once the browser's marker is gone: deletes the elevation service with sc (" Service: {name}"
-// when sc reports it deleted) and then its key, each registration, and each taskbar pin as the
-// Desktop shortcuts go (through handles, links passed by, nothing logged; a profiles folder that
-// cannot be listed is passed by, the files stage names it). Gives the pins left.
+// Once the browser's marker is gone: deletes each elevation service with sc (" Service: {name}"
+// when sc reports it deleted) and then its key, each registration (nothing logged), and each
+// taskbar pin as the Desktop shortcuts go (through handles, links passed by, nothing logged; a
+// profiles folder that cannot be listed is passed by, the files stage names it). Gives the pins
+// left.
 RunOutcome remove_shown_browser(System& system, ProgressLog& log);
 
 }  // namespace vexmoor

@@ -39,6 +39,8 @@ stale_end_of_life_marks=(
     'EndOfLife\S-1-5-18\Microsoft.Edge.GameAssist_1.0.3000.0_x64__8wekyb3d8bbwe'
 )
 decoy_end_of_life_mark='EndOfLife\S-1-5-18\Microsoft.WindowsCalculator_11.2210.0.0_x64__8wekyb3d8bbwe'
+# The browser's elevation services the world holds (make-world --shown-browser; --web-apps names its own).
+elevation_services=(MicrosoftEdgeElevationService)
 # The firewall rules of make-world --firewall whose programs a run takes: the browser's, and a WebView
 # version's that was gone before it; by their names, and their programs.
 gone_firewall_rules=('Microsoft Edge (mDNS-In)' 'Microsoft Edge WebView2 "118.0.2088.76" (mDNS-In)')
@@ -101,7 +103,7 @@ other_log() {
             services) printf ' Service: %s\n' edgeupdate edgeupdatem ;;
             updater_kept) printf ' Updater kept for WebView\n' ;;
             updater_kept_for_others) printf ' Updater kept for other programs\n' ;;
-            elevation_service) printf ' Service: MicrosoftEdgeElevationService\n' ;;
+            elevation_service) printf ' Service: %s\n' "${elevation_services[@]}" ;;
             rules) printf ' Rule: %s\n' "${gone_firewall_rules[@]}" ;;
             start_menu) printf ' File: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Microsoft Edge.lnk\n' ;;
             executables) printf ' File: C:\\Windows\\System32\\%s\n' "${system_executables[@]}" ;;
