@@ -135,31 +135,23 @@ void add_open_with_residue(System& system, const Classes& classes, const Classes
 std::vector<Registration> installed_apps_and_classes(System& system)
 {
     std::vector<Registration> found;
-    // The users whose hives the run reaches, as the Run values are reached: the account it runs
-    // as, and as SYSTEM, which has no user of its own, every logged-on user.
-    std::vector<std::string> roots = {"HKCU"};
-    std::vector<std::string> sids = {system.account_sid()};
-    if (runs_as_system(system)) {
-        for (auto& user : logged_on_users(system)) {
-            roots.push_back("HKU\\" + user);
-            sids.push_back(std::move(user));
-        }
-    }
+    // The users whose hives the run reaches, as the Run values are reached.
+    const auto reached = hives_reached(system);
     for (const auto& key : {installed_apps_key, uninstall_key})
         add_installed_apps(system, "HKLM\\" + key, found);
-    for (const auto& root : roots)
-        add_installed_apps(system, join_path(root, installed_apps_key), found);
+    for (const auto& hive : reached)
+        add_installed_apps(system, join_path(hive.root, installed_apps_key), found);
     const Classes machine = look_at_classes(system, "HKLM\\" + classes_key, found);
     add_open_with_residue(system, machine, nullptr, found);
     const auto hives = system.loaded_hives();
-    for (std::size_t i = 0; i < roots.size(); ++i) {
+    for (const auto& hive : reached) {
         // Windows keeps a user's Classes in a hive of its own, and their Software\Classes is a
         // registry link to it, which no open of the run goes through; where none is loaded (Wine
         // has none), their Software\Classes is the key itself.
-        const std::string own = sids[i] + user_classes_hive_suffix;
+        const std::string own = hive.sid + user_classes_hive_suffix;
         const auto loaded =
             std::ranges::find_if(hives, [&](const std::string& hive) { return same_ignoring_ascii_case(hive, own); });
-        const std::string classes = loaded != hives.end() ? "HKU\\" + *loaded : join_path(roots[i], classes_key);
+        const std::string classes = loaded != hives.end() ? "HKU\\" + *loaded : join_path(hive.root, classes_key);
         add_open_with_residue(system, look_at_classes(system, classes, found), &machine, found);
     }
     return found;
