@@ -327,6 +327,9 @@ int profiles_scale(int count)
                 "\t%.2fx\tgoal <= 2.2x\t%s\n",
                 half, per_profile, (half_seconds - base) * 1000, count, (full_seconds - base) * 1000, base * 1000,
                 all_found ? "" : ", NOT ALL FOUND", growth, verdict(all_found && growth <= 2.2));
+    return 0;
+}
+
 // Keys at the top of the user's Classes, as a PC's are: two in five file types whose Open with
 // names the program ID two places on, the rest program IDs with a command; 1 % of them Edge's (a
 // user's MSEdgeHTM.<suffix>, and the file type that names it).
