@@ -1,8 +1,10 @@
 // Errors that end a removal run.
 #pragma once
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vexmoor {
 
@@ -16,5 +18,9 @@ class StartError : public RunError {
 public:
     using RunError::RunError;
 };
+
+// Throws a RunError whose message is the parts one after another. Out of line, so that a throw
+// site holds no chain of string temporaries, nor the clean-up of each on the way out.
+[[noreturn]] void throw_run_error(std::initializer_list<std::string_view> parts);
 
 }  // namespace vexmoor

@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include "platform/run_error.h"
+
 #include <algorithm>
 #include <iterator>
 #include <optional>
@@ -182,6 +184,14 @@ std::vector<std::string> split_lines(std::string_view text)
     }
     lines.push_back(std::move(line));
     return lines;
+}
+
+void throw_run_error(std::initializer_list<std::string_view> parts)
+{
+    std::string message;
+    for (const std::string_view part : parts)
+        message += part;
+    throw RunError(message);
 }
 
 }  // namespace vexmoor

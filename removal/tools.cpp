@@ -60,7 +60,7 @@ ProcessResult run_checked(System& system, const ProcessRequest& request)
 {
     auto result = system.run(request);
     if (result.exit_status != 0) {
-        throw RunError(request.argv.front() + " ended with status " + std::to_string(result.exit_status));
+        throw_run_error({request.argv.front(), " ended with status ", std::to_string(result.exit_status)});
     }
     return result;
 }

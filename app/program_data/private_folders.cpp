@@ -24,7 +24,7 @@ constexpr const wchar_t* administrators_only_any_owner = L"D:P(A;OICI;FA;;;BA)(A
 
 [[noreturn]] void fail(const std::string& what, DWORD code)
 {
-    throw RunError(what + ": " + win32::error_text(code));
+    win32::throw_error({what}, code);
 }
 
 using Descriptor = std::unique_ptr<void, decltype(&LocalFree)>;

@@ -23,7 +23,7 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what, DWORD code)
 {
-    throw RunError(what + ": " + win32::error_text(code));
+    win32::throw_error({what}, code);
 }
 
 // Reads from where the file open on file stands.

@@ -18,7 +18,7 @@ std::wstring windows_folder()
     wchar_t buffer[MAX_PATH];
     const UINT length = GetSystemWindowsDirectoryW(buffer, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
-        throw RunError("cannot find the Windows folder: " + win32::error_text(GetLastError()));
+        win32::throw_error({"cannot find the Windows folder"}, GetLastError());
     return std::wstring(buffer, length);
 }
 
@@ -37,13 +37,14 @@ LogFile create_default_log()
         break;
     case Shape::missing:
         vexmoor.handle = create_private_folder(logs.get(), L"Vexmoor");
-        if (!vexmoor.handle)
-            throw RunError("cannot create the folder " + win32::narrow(path) + ": " +
-                           win32::error_text(GetLastError()));
+        if (!vexmoor.handle) {
+            const DWORD error = GetLastError();
+            win32::throw_error({"cannot create the folder ", win32::narrow(path)}, error);
+        }
         break;
     case Shape::link:
     case Shape::plain_file:
-        throw RunError("cannot write the log in " + win32::narrow(path) + ": it is not a plain folder");
+        throw_run_error({"cannot write the log in ", win32::narrow(path), ": it is not a plain folder"});
     }
     return replace_log_in(vexmoor.handle.get(), path, L"vexmoor.log");
 }

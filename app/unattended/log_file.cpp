@@ -72,7 +72,7 @@ std::vector<std::wstring> components(std::wstring_view rest)
 
 [[noreturn]] void cannot_write(const std::string& path, const std::string& why)
 {
-    throw RunError("cannot write the log " + path + ": " + why);
+    throw_run_error({"cannot write the log ", path, ": ", why});
 }
 
 }  // namespace
@@ -96,13 +96,14 @@ CheckedEntry open_checked(HANDLE folder, const std::wstring& folder_path, std::w
     if (!handle) {
         if (is_missing(GetLastError()))
             return {};
-        throw RunError("cannot open " + win32::narrow(win32::child_path(folder_path, name)) + ": " +
-                       win32::error_text(GetLastError()));
+        const DWORD error = GetLastError();
+        win32::throw_error({"cannot open ", win32::narrow(win32::child_path(folder_path, name))}, error);
     }
     const auto facts = win32::facts_of(handle.get());
-    if (!facts)
-        throw RunError("cannot read " + win32::narrow(win32::child_path(folder_path, name)) + ": " +
-                       win32::error_text(GetLastError()));
+    if (!facts) {
+        const DWORD error = GetLastError();
+        win32::throw_error({"cannot read ", win32::narrow(win32::child_path(folder_path, name))}, error);
+    }
     // Something else in its place since the listing was read: nothing said what it is, and it
     // may be a link made to look like the entry listed.
     if (shape_of(facts->attributes) != shape || !win32::may_be_same_entry(listed->id, facts->id))
@@ -124,13 +125,13 @@ LogFile replace_log_in(HANDLE folder, const std::wstring& folder_path, std::wstr
         last.handle.reset();  // it goes when this closes, and must be gone before the new one
         break;
     case Shape::link:
-        throw RunError("cannot replace the log " + log.path + ": it is a link");
+        throw_run_error({"cannot replace the log ", log.path, ": it is a link"});
     case Shape::plain_folder:
-        throw RunError("cannot replace the log " + log.path + ": it is a folder");
+        throw_run_error({"cannot replace the log ", log.path, ": it is a folder"});
     }
     log.file = win32::create_in_folder(folder, name, win32::NewEntry::file, GENERIC_WRITE, FILE_SHARE_READ);
     if (!log.file)
-        throw RunError("cannot write the log " + log.path + ": " + win32::error_text(GetLastError()));
+        win32::throw_error({"cannot write the log ", log.path}, GetLastError());
     return log;
 }
 

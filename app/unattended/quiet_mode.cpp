@@ -27,7 +27,7 @@ std::wstring full_log_path(const std::string& given)
     for (;;) {
         const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
         if (length == 0)
-            throw RunError("cannot use the log path " + given + ": " + win32::error_text(GetLastError()));
+            win32::throw_error({"cannot use the log path ", given}, GetLastError());
         if (length < full.size()) {
             full.resize(length);
             return full;

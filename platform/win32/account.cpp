@@ -21,7 +21,7 @@ std::vector<unsigned char> token_user()
     GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
     std::vector<unsigned char> buffer(size);
     if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size))
-        throw RunError("cannot read the account of this program's token: " + error_text(GetLastError()));
+        throw_error({"cannot read the account of this program's token"}, GetLastError());
     return buffer;
 }
 
@@ -36,7 +36,7 @@ UniqueHandle own_token(DWORD access)
 {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), access, &token))
-        throw RunError("cannot open this program's access token: " + error_text(GetLastError()));
+        throw_error({"cannot open this program's access token"}, GetLastError());
     return UniqueHandle(token);
 }
 
@@ -45,7 +45,7 @@ std::string account_sid()
     auto user = token_user();
     wchar_t* text = nullptr;
     if (!ConvertSidToStringSidW(user_sid(user), &text))
-        throw RunError("cannot write this program's account SID as text: " + error_text(GetLastError()));
+        throw_error({"cannot write this program's account SID as text"}, GetLastError());
     std::string sid = narrow(text);
     LocalFree(text);
     return sid;
@@ -62,7 +62,7 @@ AccountName account_name()
     AccountName account{std::wstring(name_size, L'\0'), std::wstring(domain_size, L'\0')};
     if (name_size == 0 || !LookupAccountSidW(nullptr, user_sid(user), account.name.data(), &name_size,
                                              account.domain.data(), &domain_size, &use))
-        throw RunError("cannot look up the account of this program's token: " + error_text(GetLastError()));
+        throw_error({"cannot look up the account of this program's token"}, GetLastError());
     account.name.resize(name_size);
     account.domain.resize(domain_size);
     return account;
@@ -73,14 +73,18 @@ EnabledPrivilege::EnabledPrivilege(const wchar_t* name) : token_(own_token(TOKEN
     TOKEN_PRIVILEGES privileges{};
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    if (!LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid))
-        throw RunError("cannot look up the privilege " + narrow(name) + ": " + error_text(GetLastError()));
+    if (!LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid)) {
+        const DWORD error = GetLastError();
+        throw_error({"cannot look up the privilege ", narrow(name)}, error);
+    }
     // Succeeds even when the token lacks the privilege; only the last error tells. The state
     // before comes back for the privilege only when this call changed it.
     DWORD size = 0;
     if (!AdjustTokenPrivileges(token_.get(), FALSE, &privileges, sizeof(previous_), &previous_, &size) ||
-        GetLastError() == ERROR_NOT_ALL_ASSIGNED)
-        throw RunError("cannot turn on the privilege " + narrow(name) + ": " + error_text(GetLastError()));
+        GetLastError() == ERROR_NOT_ALL_ASSIGNED) {
+        const DWORD error = GetLastError();
+        throw_error({"cannot turn on the privilege ", narrow(name)}, error);
+    }
 }
 
 EnabledPrivilege::~EnabledPrivilege()

@@ -44,7 +44,7 @@ std::optional<std::size_t> wait_answering(std::span<const HANDLE> handles, DWORD
         if (result < WAIT_OBJECT_0 + count)
             return result - WAIT_OBJECT_0;
         if (result == WAIT_FAILED)
-            throw RunError("cannot wait for a child or a pause: " + error_text(GetLastError()));
+            throw_error({"cannot wait for a child or a pause"}, GetLastError());
         answer_and_paint();
         if (result == WAIT_TIMEOUT && milliseconds != INFINITE && GetTickCount64() - start >= milliseconds)
             return std::nullopt;

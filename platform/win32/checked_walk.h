@@ -29,7 +29,7 @@ struct Work {
 
     [[noreturn]] void fail(const std::string& path, const std::string& reason) const
     {
-        throw RunError(std::string("cannot ") + verb + " " + path + ": " + reason);
+        throw_run_error({"cannot ", verb, " ", path, ": ", reason});
     }
 };
 

@@ -48,7 +48,7 @@ public:
     UserEnv() : library_(LoadLibraryExW(L"userenv.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32))
     {
         if (!library_)
-            throw RunError("cannot load userenv.dll from the system folder: " + error_text(GetLastError()));
+            throw_error({"cannot load userenv.dll from the system folder"}, GetLastError());
         create_block = function<CreateBlock>("CreateEnvironmentBlock");
         destroy_block = function<DestroyBlock>("DestroyEnvironmentBlock");
         profile_folder = function<ProfileFolder>("GetUserProfileDirectoryW");
@@ -64,7 +64,7 @@ private:
     {
         const auto found = GetProcAddress(library_.get(), name);
         if (!found)
-            throw RunError(std::string("userenv.dll has no ") + name + ": " + error_text(GetLastError()));
+            throw_error({"userenv.dll has no ", name}, GetLastError());
         return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
     }
 
@@ -80,7 +80,7 @@ std::wstring profile_folder(const UserEnv& userenv)
     userenv.profile_folder(token.get(), nullptr, &size);
     std::wstring folder(size, L'\0');
     if (size == 0 || !userenv.profile_folder(token.get(), folder.data(), &size))
-        throw RunError("cannot find the profile folder of this program's account: " + error_text(GetLastError()));
+        throw_error({"cannot find the profile folder of this program's account"}, GetLastError());
     folder.resize(std::wcslen(folder.c_str()));
     return folder;
 }
@@ -90,7 +90,7 @@ std::wstring windows_folder()
     wchar_t buffer[MAX_PATH];
     const UINT length = GetSystemWindowsDirectoryW(buffer, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
-        throw RunError("cannot find the Windows folder: " + error_text(GetLastError()));
+        throw_error({"cannot find the Windows folder"}, GetLastError());
     return std::wstring(buffer, length);
 }
 
@@ -125,7 +125,7 @@ std::wstring build_child_environment()
     // the user's.
     void* machine = nullptr;
     if (!userenv.create_block(&machine, nullptr, FALSE))
-        throw RunError("cannot read the machine's environment variables: " + error_text(GetLastError()));
+        throw_error({"cannot read the machine's environment variables"}, GetLastError());
     struct Destroy {
         const UserEnv& userenv;
         void* block;

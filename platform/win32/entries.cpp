@@ -18,7 +18,7 @@ std::wstring exact_path(const std::string& path)
 {
     std::wstring wide = native_wide_path(path);
     if (wide.find(L'\0') != std::wstring::npos)
-        throw RunError("cannot use the path " + shown(path) + ": no file name holds a NUL");
+        throw_run_error({"cannot use the path ", shown(path), ": no file name holds a NUL"});
     std::replace(wide.begin(), wide.end(), L'/', L'\\');
     const bool drive_path = wide.size() >= 3 && wide[1] == L':' && wide[2] == L'\\' &&
                             ((wide[0] >= L'A' && wide[0] <= L'Z') || (wide[0] >= L'a' && wide[0] <= L'z'));
@@ -222,7 +222,7 @@ UniqueHandle create_in_folder(HANDLE folder, std::wstring_view name, NewEntry ki
 void rename_in_folder(const std::string& path, HANDLE entry, HANDLE folder, std::wstring_view new_name)
 {
     const auto fail = [&](DWORD error) {
-        throw RunError("cannot rename " + path + " to " + narrow(new_name) + ": " + error_text(error));
+        throw_error({"cannot rename ", path, " to ", narrow(new_name)}, error);
     };
     const NtCalls& nt = nt_calls();
     if (!nt.set_information_file || !nt.status_to_dos_error)
@@ -262,10 +262,10 @@ void delete_through(const std::string& path, HANDLE entry)
     const DWORD error = GetLastError();
     if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION &&
         error != ERROR_CALL_NOT_IMPLEMENTED)
-        throw RunError("cannot remove " + path + ": " + error_text(error));
+        throw_error({"cannot remove ", path}, error);
     FILE_DISPOSITION_INFO classic{TRUE};
     if (!SetFileInformationByHandle(entry, FileDispositionInfo, &classic, sizeof(classic)))
-        throw RunError("cannot remove " + path + ": " + error_text(GetLastError()));
+        throw_error({"cannot remove ", path}, GetLastError());
 }
 
 }  // namespace vexmoor::win32

@@ -20,7 +20,7 @@ namespace {
 
 [[noreturn]] void throw_removal_error(const std::string& path, DWORD error)
 {
-    throw RunError("cannot remove " + path + ": " + error_text(error));
+    throw_error({"cannot remove ", path}, error);
 }
 
 // The entry of the listing named name, in any letter case, as Windows matches names.
@@ -240,13 +240,13 @@ void create_empty_file(const std::string& path)
         }
     }
     if (!file)
-        throw RunError("cannot create " + path + ": " + error_text(GetLastError()));
+        throw_error({"cannot create ", path}, GetLastError());
 }
 
 void create_folder(const std::string& path)
 {
     if (!CreateDirectoryW(exact_path(path).c_str(), nullptr))
-        throw RunError("cannot create folder " + path + ": " + error_text(GetLastError()));
+        throw_error({"cannot create folder ", path}, GetLastError());
 }
 
 void remove_empty_folder(const std::string& path)

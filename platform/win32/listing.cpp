@@ -28,7 +28,7 @@ std::vector<Listed> list_open_folder(HANDLE folder, const std::string& path)
                 with_ids = false;
                 continue;
             }
-            throw RunError("cannot list folder " + path + ": " + error_text(error));
+            throw_error({"cannot list folder ", path}, error);
         }
         restart = false;
         const auto* at = reinterpret_cast<const unsigned char*>(buffer.data());
@@ -67,7 +67,7 @@ namespace {
 UniqueHandle open_to_list(const std::string& path, const std::wstring& exact)
 {
     const auto fail = [&](DWORD error) -> UniqueHandle {
-        throw RunError("cannot list folder " + path + ": " + error_text(error));
+        throw_error({"cannot list folder ", path}, error);
     };
     constexpr DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
     UniqueHandle folder = open_exact(exact, access, as_itself);
@@ -81,7 +81,7 @@ UniqueHandle open_to_list(const std::string& path, const std::wstring& exact)
     if (!is_reparse_point(facts->attributes))
         return folder;
     if (!is_junction(folder.get()))
-        throw RunError("cannot list folder " + path + ": it is a link, and links are not entered");
+        throw_run_error({"cannot list folder ", path, ": it is a link, and links are not entered"});
     UniqueHandle target = open_exact(exact, access, FILE_FLAG_BACKUP_SEMANTICS);
     if (!target)
         return fail(GetLastError());

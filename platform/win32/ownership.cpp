@@ -46,7 +46,7 @@ void take_ownership_tree(const std::string& path)
     BYTE administrators[SECURITY_MAX_SID_SIZE];
     DWORD size = sizeof(administrators);
     if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size))
-        throw RunError("cannot name the Administrators group: " + error_text(GetLastError()));
+        throw_error({"cannot name the Administrators group"}, GetLastError());
 
     // A link that will not open as itself is left to its removal, which reports it: owning
     // what it leads to would follow it, and removing it needs rights on its folder, not on it.

@@ -152,7 +152,7 @@ StreamEnds open_stream(Stream stream)
         auto null_device = own_file(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
                                                 OPEN_EXISTING, 0, nullptr));
         if (!null_device)
-            throw RunError("cannot open the null device: " + error_text(GetLastError()));
+            throw_error({"cannot open the null device"}, GetLastError());
         return {std::move(null_device), {}};
     }
     case Stream::capture:
@@ -172,12 +172,12 @@ public:
         InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
         storage_.resize(size);
         if (!InitializeProcThreadAttributeList(list(), 1, 0, &size))
-            throw RunError("cannot prepare a child's handle list: " + error_text(GetLastError()));
+            throw_error({"cannot prepare a child's handle list"}, GetLastError());
         if (!UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
                                        handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
             const DWORD error = GetLastError();
             DeleteProcThreadAttributeList(list());
-            throw RunError("cannot prepare a child's handle list: " + error_text(error));
+            throw_error({"cannot prepare a child's handle list"}, error);
         }
     }
     InheritedHandles(const InheritedHandles&) = delete;
@@ -206,7 +206,7 @@ public:
             return;
         event_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         if (!event_)
-            throw RunError("cannot start reading a child's output: " + error_text(GetLastError()));
+            throw_error({"cannot start reading a child's output"}, GetLastError());
         buffer_.resize(read_size);
         read_on();
     }
@@ -286,8 +286,7 @@ private:
 std::string drained(Drain& drain, const char* stream, const std::string& command_line)
 {
     if (drain.overflowed) {
-        throw RunError(command_line + " printed more on its " + stream + " than can be held (at most " +
-                       std::to_string(output_limit >> 20) + " MiB)");
+        throw_run_error({command_line, " printed more on its ", stream, " than can be held (at most ", std::to_string(output_limit >> 20), " MiB)"});
     }
     return std::move(drain.bytes);
 }
@@ -388,7 +387,7 @@ ProcessResult run_process(const ProcessRequest& request)
     }
     DWORD status = 0;
     if (!GetExitCodeProcess(process.get(), &status))
-        throw RunError("cannot read the exit status of " + command.line + ": " + error_text(GetLastError()));
+        throw_error({"cannot read the exit status of ", command.line}, GetLastError());
     return {status, drained(out_bytes, "output", command.line), drained(err_bytes, "error output", command.line)};
 }
 

@@ -31,7 +31,7 @@ constexpr REGSAM native_view = KEY_WOW64_64KEY;
 void check(LSTATUS status, const std::string& what)
 {
     if (status != ERROR_SUCCESS)
-        throw RunError(what + ": " + error_text(static_cast<DWORD>(status)));
+        throw_error({what}, static_cast<DWORD>(status));
 }
 
 // A value name may hold a NUL, which RegDeleteValueW would take for its end and so delete
@@ -70,15 +70,15 @@ public:
         const std::string what = "cannot delete value " + shown(name) + " of " + path_;
         const NtCalls& calls = nt_calls();
         if (!calls.delete_value_key || !calls.status_to_dos_error)
-            throw RunError(what + ": ntdll has no NtDeleteValueKey");
+            throw_run_error({what, ": ntdll has no NtDeleteValueKey"});
         std::wstring wide = widen(name);
         const std::size_t bytes = wide.size() * sizeof(wchar_t);
         if (bytes > std::numeric_limits<USHORT>::max())
-            throw RunError(what + ": the name is longer than any value name can be");
+            throw_run_error({what, ": the name is longer than any value name can be"});
         UNICODE_STRING counted{static_cast<USHORT>(bytes), static_cast<USHORT>(bytes), wide.data()};
         const NTSTATUS status = calls.delete_value_key(key_.get(), &counted);
         if (status < 0)
-            throw RunError(what + ": " + error_text(calls.status_to_dos_error(status)));
+            throw_error({what}, calls.status_to_dos_error(status));
     }
 
 private:
@@ -169,15 +169,15 @@ std::unique_ptr<OpenKey> open_key(HKEY root, const std::string& root_name, const
     const std::string what = "cannot open registry key " + path;
     const auto names = key_names(subkey);
     if (names.empty())
-        throw RunError(what + ": no key is named");
+        throw_run_error({what, ": no key is named"});
     Opened opened = open_as_itself(root, names, KEY_ALL_ACCESS | KEY_QUERY_VALUE);
     if (!opened.link.empty())
-        throw RunError(what + ": " + opened.link + " is a registry link, which is not followed");
+        throw_run_error({what, ": ", opened.link, " is a registry link, which is not followed"});
     if (opened.status == ERROR_FILE_NOT_FOUND)
         return nullptr;
     check(opened.status, what);
     if (is_link(opened.key.get()))
-        throw RunError(what + ": " + names.back() + " is a registry link, which is not followed");
+        throw_run_error({what, ": ", names.back(), " is a registry link, which is not followed"});
     return std::make_unique<UserKey>(std::move(opened.key), path);
 }
 
@@ -204,7 +204,7 @@ std::pair<HKEY, std::string> root_of(const std::string& key)
         if (key.starts_with(prefix))
             return {root, key.substr(std::char_traits<char>::length(prefix))};
     }
-    throw RunError("registry key " + key + " names no root the run knows");
+    throw_run_error({"registry key ", key, " names no root the run knows"});
 }
 
 Opened open_path(const std::string& key, REGSAM access)
@@ -276,7 +276,7 @@ void delete_tree(UniqueKey key, const std::string& path, int depth)
 {
     const std::string what = "cannot delete registry key " + path;
     if (depth > deepest_key)
-        throw RunError(what + ": its keys nest deeper than the registry allows");
+        throw_run_error({what, ": its keys nest deeper than the registry allows"});
     if (!is_link(key.get())) {
         for (const auto& name : subkey_names(key.get(), path)) {
             HKEY child = nullptr;
@@ -291,10 +291,10 @@ void delete_tree(UniqueKey key, const std::string& path, int depth)
     }
     const NtCalls& calls = nt_calls();
     if (!calls.delete_key || !calls.status_to_dos_error)
-        throw RunError(what + ": ntdll has no NtDeleteKey");
+        throw_run_error({what, ": ntdll has no NtDeleteKey"});
     const NTSTATUS status = calls.delete_key(key.get());
     if (status < 0)
-        throw RunError(what + ": " + error_text(calls.status_to_dos_error(status)));
+        throw_error({what}, calls.status_to_dos_error(status));
 }
 
 }  // namespace

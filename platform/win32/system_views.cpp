@@ -35,7 +35,7 @@ std::string folder_from(UINT(WINAPI* get)(LPWSTR, UINT), const char* what)
     wchar_t buffer[MAX_PATH];
     const UINT length = get(buffer, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
-        throw RunError(std::string("cannot find the ") + what + ": " + error_text(GetLastError()));
+        throw_error({"cannot find the ", what}, GetLastError());
     return narrow(std::wstring_view(buffer, length));
 }
 

@@ -23,7 +23,7 @@ public:
         if (stop_)
             thread_.reset(CreateThread(nullptr, 0, &ThreadTimeLimit::wait, this, 0, nullptr));
         if (!thread_)
-            throw RunError("cannot keep the run's time limit: " + error_text(GetLastError()));
+            throw_error({"cannot keep the run's time limit"}, GetLastError());
     }
     ThreadTimeLimit(const ThreadTimeLimit&) = delete;
     ThreadTimeLimit& operator=(const ThreadTimeLimit&) = delete;

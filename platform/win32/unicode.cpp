@@ -91,7 +91,7 @@ std::wstring widen(std::string_view wtf8)
         const std::size_t length = decode_one(wtf8.substr(at), true, code);
         // A pair has one form, the four-byte one: a second would give one Windows name two names here.
         if (length == 0 || (after_lead_surrogate && is_trail_surrogate(code)))
-            throw RunError("cannot hand Windows text that is not UTF-8: " + shown(wtf8));
+            throw_run_error({"cannot hand Windows text that is not UTF-8: ", shown(wtf8)});
         after_lead_surrogate = is_lead_surrogate(code);
         if (code >= 0x10000) {
             code -= 0x10000;
@@ -124,7 +124,7 @@ std::wstring widen_terminated(std::string_view wtf8)
 {
     std::wstring wide = widen(wtf8);
     if (wide.find(L'\0') != std::wstring::npos)
-        throw RunError("cannot hand Windows a name that holds a NUL, which it would read as the end: " + shown(wtf8));
+        throw_run_error({"cannot hand Windows a name that holds a NUL, which it would read as the end: ", shown(wtf8)});
     return wide;
 }
 
@@ -163,6 +163,15 @@ std::string error_text(DWORD code)
         message.remove_suffix(1);
     const std::string number = "error " + std::to_string(code);
     return message.empty() ? number : narrow(message) + " (" + number + ")";
+}
+
+void throw_error(std::initializer_list<std::string_view> what, DWORD code)
+{
+    const std::string reason = error_text(code);
+    std::string message;
+    for (const std::string_view part : what)
+        message += part;
+    throw_run_error({message, ": ", reason});
 }
 
 std::optional<std::string> decode_ansi(std::string_view bytes)

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ std::string shown(std::string_view text);
 // The system's message for a Win32 error code, with the code itself so that it stays useful
 // where the message table has no entry (as under Wine for some codes).
 std::string error_text(DWORD code);
+
+// Throws a RunError: the parts of what, then ": " and error_text(code).
+[[noreturn]] void throw_error(std::initializer_list<std::string_view> what, DWORD code);
 
 // Bytes in the ANSI code page as UTF-8; nothing when a byte sequence is not valid there.
 std::optional<std::string> decode_ansi(std::string_view bytes);
