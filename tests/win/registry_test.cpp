@@ -46,6 +46,16 @@ public:
         return true;
     }
 
+    // Makes the key below this one, with any missing on the way.
+    void make(const std::string& below) const
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(root_, widen(subkey_ + "\\" + below).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+
     void set_values(const std::vector<std::string>& names) const
     {
         HKEY key = nullptr;
@@ -446,10 +456,7 @@ TEST(AnyKey, AUsersLinkNamedAsOneOfWindowsOwnIsNotGoneThrough)
 {
     const TestKey test(HKEY_CURRENT_USER);
     HKEY made = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, widen(test.subkey() + "\\Target\\Sub").c_str(), 0, nullptr, 0,
-                              KEY_WRITE, nullptr, &made, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(made);
+    test.make("Target\\Sub");
     const std::string wow = "SOFTWARE\\WOW6432Node";
     // What a run of this test that was killed before its end left.
     RegistryLink::remove(HKEY_CURRENT_USER, wow + "\\Classes");
@@ -492,10 +499,7 @@ TEST(AnyKey, ReadAsItselfUnderEachRootAndNothingThroughALink)
 {
     const TestKey test(HKEY_CURRENT_USER);
     HKEY made = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, widen(test.subkey() + "\\Target\\Sub").c_str(), 0, nullptr, 0,
-                              KEY_WRITE, nullptr, &made, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(made);
+    test.make("Target\\Sub");
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, widen(test.subkey() + "\\Target").c_str(), 0, KEY_SET_VALUE, &made),
               ERROR_SUCCESS);
     const std::wstring text = L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe";

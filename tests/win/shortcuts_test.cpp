@@ -116,26 +116,6 @@ TEST(Shortcuts, TheShellsOwnReadBackToTheirTargetsThroughTheHandleTheyAreHeldBy)
     }
 }
 
-// A file open as another program holds it: sharing reads and no deletion, or sharing nothing.
-class HeldOpen {
-public:
-    HeldOpen(const std::string& path, DWORD share)
-        : handle_(CreateFileW(widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr))
-    {
-    }
-    HeldOpen(const HeldOpen&) = delete;
-    HeldOpen& operator=(const HeldOpen&) = delete;
-    ~HeldOpen()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-    }
-    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
-
 TEST(Shortcuts, OneHeldOpenIsReadWhereItsHolderSharesReadsAndStaysWhileHeld)
 {
     const Scratch scratch;

@@ -125,6 +125,17 @@ std::vector<std::string> echoed_arguments(const std::string& output)
     return arguments;
 }
 
+HeldOpen::HeldOpen(const std::string& path, DWORD share)
+    : handle_(CreateFileW(win32::widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr))
+{
+}
+
+HeldOpen::~HeldOpen()
+{
+    if (handle_ != INVALID_HANDLE_VALUE)
+        CloseHandle(handle_);
+}
+
 void set_read_only(const std::string& path)
 {
     const std::wstring wide = widen(path);

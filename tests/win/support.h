@@ -1,5 +1,8 @@
-// Shared pieces of the Windows-layer tests: scratch folders, the helper children, the link fixture.
+// Shared pieces of the Windows-layer tests: scratch folders, the helper children, the link fixture,
+// files held open.
 #pragma once
+
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -31,6 +34,20 @@ std::string links_fixture();
 
 // Splits echo_args output ("<bytes>:<text>\n" per argument) back into the arguments.
 std::vector<std::string> echoed_arguments(const std::string& output);
+
+// A file open as another program holds it: by default sharing nothing, as a program that has it
+// in use does; or sharing what share says (reads, say, and no deletion).
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::string& path, DWORD share = 0);
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    ~HeldOpen();
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
 
 void set_read_only(const std::string& path);
 void copy_file(const std::string& from, const std::string& to);
